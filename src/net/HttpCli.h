@@ -7,7 +7,17 @@
 // The request cycle: connect the signals, ApplyProxySettings(), set Tag and URL, GetASync().
 // OnDocData brings the body in order, OnRequestDone ends every started request exactly once
 // (also after a failure or Abort) unless the client is destroyed first.
+//
+// Bounds: MaxSize (decoded body bytes), IdleTimeout (no byte for that long) and Timeout (the
+// whole exchange, redirections included) each end a request with their own error. Whatever
+// the limits, the bytes received but not yet handed to OnDocData stay near kPendingLimit:
+// past it the transfer pauses until the event loop has delivered them.
+//
+// Cookies: every request starts with an empty jar. Cookies that answers set along a chain of
+// redirections go to the later hops their domain and path cover (libcurl's cookie engine);
+// the caller's Cookie goes only to the host of URL.
 #include <QObject>
+#include <QTimer>
 
 #include <ctime>
 #include <deque>
@@ -16,6 +26,7 @@
 #include <vector>
 
 typedef void CURL;
+typedef void CURLSH;
 struct curl_slist;
 
 namespace qm {
@@ -32,13 +43,26 @@ enum HttpError : int {
     HttpTlsFailed = 7,          // TLS handshake or certificate check failed
     HttpBadUrl = 8,             // the URL cannot be requested
     HttpOtherError = 9,
-    HttpTooLarge = 10,          // the answer passed MaxSize decoded bytes
-    HttpIdleTimeout = 11,       // no byte for IdleTimeout seconds
+    HttpTooLarge = 10,          // the answer passed MaxSize decoded bytes (or its headers ran too long)
+    HttpIdleTimeout = 11,       // no byte arrived for IdleTimeout seconds
 };
 // A short English description of an error code.
 const char *HttpErrorText(int error);
 
 enum class HttpRequest { Get, Head };
+
+class THttpCli;
+
+// The bounds of one request, as a feature sets them on its clients. The defaults are those of
+// search engines' pages; 0 turns a bound off.
+struct HttpLimits {
+    long long maxSize = 8LL << 20;  // decoded body bytes
+    int idleTimeout = 20;           // seconds without a byte
+    int timeout = 60000;            // ms for the whole exchange
+    bool operator==(const HttpLimits &) const = default;
+};
+void ApplyHttpLimits(THttpCli &client, const HttpLimits &limits);
+
 enum class HttpState { Ready, Busy };
 
 class THttpCli : public QObject {
@@ -63,12 +87,19 @@ public:
     bool NoCache = false;
     std::string Reference;            // Referer
     std::string Sender;               // From
-    std::string Cookie;               // "a=1; b=2" sent with the request and every redirection
+    std::string Cookie;               // "a=1; b=2" sent to the host of URL (also after redirections back to it)
     std::time_t ModifiedSince = 0;    // If-Modified-Since; 0: none
     bool FollowRelocation = true;     // follow 3xx answers that carry a Location
     int MaxRedirections = 20;
     int Timeout = 0;                  // ms for a whole exchange; 0: none (the default)
     int ConnectTimeout = 30000;       // ms to set up a connection; 0: libcurl's own limit
+    long long MaxSize = 0;            // decoded body bytes; more ends with HttpTooLarge; 0: none
+    int IdleTimeout = 0;              // seconds without a byte end with HttpIdleTimeout; 0: none
+
+    // Received bytes not yet handed to OnDocData stop the transfer once they pass this.
+    static constexpr size_t kPendingLimit = size_t(1) << 20;
+    // Header bytes of one answer beyond which it ends with HttpTooLarge.
+    static constexpr size_t kMaxHeaderBytes = size_t(256) << 10;
 
     // ---- State and answer ----
     HttpState State() const { return busy_ ? HttpState::Busy : HttpState::Ready; }
@@ -80,6 +111,12 @@ public:
     // The value of the first answer header of that name (case ignored); "" when absent.
     std::string ResponseHeader(std::string_view name) const;
     int LastError() const { return lastError_; }
+    // Bytes received and not yet delivered, and the most there ever were (since construction
+    // or ResetPeakPendingBytes). One callback of libcurl brings at most 16 KB, so the peak
+    // stays at most that far above kPendingLimit.
+    size_t PendingBytes() const { return pending_; }
+    size_t PeakPendingBytes() const { return peakPending_; }
+    void ResetPeakPendingBytes() { peakPending_ = pending_; }
     const std::string &LastErrorText() const { return errorText_; }  // libcurl's words, for messages
 
     // ---- Operations ----
@@ -94,8 +131,8 @@ public:
 signals:
     void OnDocData(qm::THttpCli *sender, const char *buffer, qsizetype count);
     void OnRequestDone(qm::THttpCli *sender, qm::HttpRequest request, int error);
-    // Once per Set-Cookie header (the whole header value). Clearing accept keeps the cookie
-    // out of the requests that follow a redirection.
+    // Once per Set-Cookie header of every answer along a chain (the whole header value).
+    // Clearing accept keeps the cookie out of the requests that follow a redirection.
     void OnCookie(qm::THttpCli *sender, const std::string &cookie, bool &accept);
     // The client follows a redirection; ResponseLocation holds the new address. A handler may
     // change Cookie (or Abort) before the next request goes out.
@@ -125,12 +162,18 @@ private:
     bool start(HttpRequest type);
     void startHop();
     void transferDone(int curlCode);  // from the loop, after libcurl returned
+    void queueData(const char *data, size_t len);
     void queue(Event e);
     void postDelivery();
     void deliver();
-    std::string cookieHeader() const;
-    void addToJar(const std::string &setCookie);
     void releaseEasy();
+    void touch();            // a byte arrived (or a hop starts): the idle clock starts over
+    void checkIdle();        // from idleTimer_
+    void fail(int error, std::string text);  // ends the running transfer from the event loop
+    void postResume();
+    void resume(quint64 request);
+    void forgetRefusedCookies();
+    void finishTransfer();   // the transfer left the multi handle for good
 
     static size_t onHeader(char *data, size_t size, size_t n, void *self);
     static size_t onWrite(char *data, size_t size, size_t n, void *self);
@@ -145,7 +188,22 @@ private:
     std::string hopUrl_;
     std::string hopWireUrl_;  // hopUrl_ as sent (blanks escaped)
     int hops_ = 0;
-    std::vector<std::pair<std::string, std::string>> jar_;  // cookies set along redirections
+    CURLSH *share_ = nullptr;   // the cookie jar of the running request, kept across its hops
+    bool freshJar_ = false;     // empty the jar before the next hop
+    std::string firstHost_;     // host of URL: the only one the caller's Cookie goes to
+    std::vector<std::string> refused_;  // cookie names a handler refused, dropped before the next hop
+    qint64 deadline_ = 0;       // steady ms when Timeout runs out; 0: none
+
+    // Bounds of the running request.
+    long long received_ = 0;    // decoded body bytes of the final answer
+    size_t headerBytes_ = 0;    // header bytes of the hop
+    bool tooLarge_ = false;     // MaxSize or kMaxHeaderBytes ended the transfer
+    bool paused_ = false;       // the write callback paused the transfer (back-pressure)
+    bool resumePosted_ = false;
+    size_t pending_ = 0;        // bytes in Data events not yet delivered
+    size_t peakPending_ = 0;
+    qint64 lastActivity_ = 0;   // steady ms of the last byte
+    QTimer idleTimer_;
 
     // The hop being received.
     int hopStatus_ = 0;
@@ -153,6 +211,7 @@ private:
     std::vector<std::string> hopHeaders_;
     std::string hopLocation_;
     bool hopFollow_ = false;  // the hop is a redirection that will be followed: body dropped
+    bool hopCut_ = false;     // the body of such a redirection was cut short on purpose
 
     std::deque<Event> events_;
     std::vector<std::string> spare_;  // data buffers to reuse
