@@ -153,7 +153,10 @@ std::string Request::header(std::string_view name) const {
     return {};
 }
 
-std::vector<std::string> Request::params(std::string_view name) const {
+namespace {
+
+// Every value of a field of "a=1&b=2" text (a query or a posted form), decoded, in order.
+std::vector<std::string> FormValues(std::string_view query, std::string_view name) {
     std::vector<std::string> out;
     size_t pos = 0;
     while (pos <= query.size()) {
@@ -167,6 +170,15 @@ std::vector<std::string> Request::params(std::string_view name) const {
         pos = amp + 1;
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::string> Request::params(std::string_view name) const { return FormValues(query, name); }
+
+std::string Request::field(std::string_view name) const {
+    auto all = FormValues(body, name);
+    return all.empty() ? std::string() : all.front();
 }
 
 std::string Request::param(std::string_view name) const {
@@ -304,6 +316,7 @@ struct Server::Impl {
         Request request;
         request.method = hreq.method;
         request.target = hreq.target;
+        request.body = hreq.body;
         auto q = hreq.target.find('?');
         request.path = hreq.target.substr(0, q);
         request.query = q == std::string::npos ? std::string() : hreq.target.substr(q + 1);

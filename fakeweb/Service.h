@@ -21,6 +21,7 @@ struct Request {
     std::string path;    // target up to "?", not decoded
     std::string query;   // target after "?", not decoded ("" when none)
     std::vector<std::pair<std::string, std::string>> headers;  // as received
+    std::string body;    // as received (a posted form's fields)
 
     // First header of that name (ASCII case ignored); "" when absent.
     std::string header(std::string_view name) const;
@@ -31,6 +32,9 @@ struct Request {
     std::vector<std::string> params(std::string_view name) const;
     // param() read as a number; fallback when absent or not a number.
     long long number(std::string_view name, long long fallback) const;
+    // First field of that name of a posted form (the body as "a=1&b=2"), decoded like
+    // param(); "" when absent.
+    std::string field(std::string_view name) const;
 };
 
 struct Response {

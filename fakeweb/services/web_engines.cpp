@@ -39,6 +39,10 @@ uint64_t Hash(std::string_view text, uint64_t seed) {
 
 constexpr const char *kEndlessWord = "qmendlesspages";
 
+constexpr int kPoolSize = 1000;
+
+}  // namespace
+
 // Lower-case runs of letters and digits of the decoded query, each once. Bytes above 127
 // count as letters, so UTF-8 letters ("café") stay inside their words; the capitals of
 // Latin-1 in UTF-8 ("É") are lowered like ASCII ones. The joining words the search modes
@@ -74,17 +78,7 @@ std::vector<std::string> QueryWords(std::string_view decoded, bool &endless) {
     return topics.empty() ? words : topics;
 }
 
-constexpr int kPoolSize = 1000;
-
-struct Site {
-    int id;
-    std::string word;  // the query word that brought it
-    std::string name;  // e.g. "Bercor"
-    std::string url;   // the site's own address
-    std::string title;
-    std::string description;
-    std::string shown;  // the address without its scheme
-};
+namespace {
 
 std::string SiteName(int id) {
     static const char *syllables[] = {"al", "ber", "cor", "dan", "el",  "fa",  "gor", "hal", "in", "jo",
@@ -110,15 +104,6 @@ Site MakeSite(int id, const std::string &word) {
     return s;
 }
 
-// The description with the query word in the highlight markup some engines put around it.
-std::string Highlighted(const Site &s) {
-    std::string d = s.description;
-    const std::string plain = "about " + s.word + " ";
-    size_t at = d.find(plain);
-    if (at != std::string::npos) d.replace(at, plain.size(), "about <span class=e>" + s.word + "</span> ");
-    return d;
-}
-
 // The sites of a query, in rank order: the words' own lists interleaved.
 std::vector<Site> QuerySites(const std::vector<std::string> &words) {
     std::vector<Site> sites;
@@ -132,6 +117,17 @@ std::vector<Site> QuerySites(const std::vector<std::string> &words) {
         sites.push_back(MakeSite(id, word));
     }
     return sites;
+}
+
+}  // namespace
+
+std::string Highlighted(const Site &s, std::string_view open, std::string_view close) {
+    std::string d = s.description;
+    const std::string plain = "about " + s.word + " ";
+    size_t at = d.find(plain);
+    if (at != std::string::npos)
+        d.replace(at, plain.size(), "about " + std::string(open) + s.word + std::string(close) + " ");
+    return d;
 }
 
 // One result page of an engine (`page` 0-based): mostly sites of the query's common
@@ -157,8 +153,6 @@ std::vector<Site> EngineSites(int engine, const std::vector<std::string> &words,
     return out;
 }
 
-// ------------------------------------------------------------------ request helpers
-
 // The query words are sent as "+"-joined words; rebuild that for links, bytes above 127
 // as "%XX" escapes as a server writes them.
 std::string LinkQuery(const std::vector<std::string> &words) {
@@ -179,6 +173,10 @@ std::string LinkQuery(const std::vector<std::string> &words) {
     }
     return q;
 }
+
+namespace {
+
+// ------------------------------------------------------------------ request helpers
 
 std::string Head(const std::string &title) {
     return "<html><head><title>" + title + "</title></head>\n<body bgcolor=\"#ffffff\">\n";
@@ -289,7 +287,7 @@ std::string FastSearch(const Query &q, const Request &) {
     for (const auto &s : EngineSites(8, q.words, q.page, q.PerPage(8)))
         out += "<dt><a href=\"" + s.url + "\" onMouseOver=\"window.status='" + s.url +
                "'; return true\" onMouseOut=\"window.status='';\">" + s.title +
-               "</a></dt>\n<dd><span class=t>" + Highlighted(s) + "</span><br><span class=u>" + s.url +
+               "</a></dt>\n<dd><span class=t>" + Highlighted(s, "<span class=e>", "</span>") + "</span><br><span class=u>" + s.url +
                "</span></dd>\n";
     out += "</dl>";
     for (int p : q.Further())
@@ -301,7 +299,7 @@ std::string FastSearch(const Query &q, const Request &) {
 std::string Msn(const Query &q, const Request &) {
     std::string out = Head("MSN Search");
     for (const auto &s : EngineSites(9, q.words, q.page, q.PerPage(8)))
-        out += "<h3><a class=\"ttitle\" href=\"" + s.url + "\">" + s.title + "</a></h3><br />" + Highlighted(s) +
+        out += "<h3><a class=\"ttitle\" href=\"" + s.url + "\">" + s.title + "</a></h3><br />" + Highlighted(s, "<span class=e>", "</span>") +
                "<br /><span class=u>" + s.shown + "</span>\n";
     for (int p : q.Further())
         out += "<a href=\"results.asp?ba=" + std::to_string(p * 10) + "&amp;q=" + q.link + "&amp;v=1\">" +
