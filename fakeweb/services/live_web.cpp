@@ -29,17 +29,19 @@ namespace qm::fakeweb::services {
 
 namespace {
 
-constexpr int kPages = 5;                   // result pages of a query
-constexpr int kEndlessLastPage = 1000;      // with "qmendlesspages"
+constexpr int kPages = 5;               // result pages of a query
+constexpr int kEndlessLastPage = 1000;  // with "qmendlesspages"
 
 struct LiveQuery {
     std::vector<std::string> words;
     std::string text;  // the words joined by blanks, as a page shows the query
     std::string link;  // the words for links ("+"-joined)
-    int page = 0;      // 0-based, as asked (not bounded)
+    int page = 0;      // 0-based, as asked (at most kEndlessLastPage)
     bool endless = false, blocked = false, changed = false, empty = false, throttle = false, samePage = false;
+    bool onePage = false;  // the service has no further pages
 
-    bool HasNext() const { return page + 1 < (endless ? kEndlessLastPage : kPages); }
+    int Pages() const { return onePage ? 1 : endless ? kEndlessLastPage : kPages; }
+    bool HasNext() const { return page + 1 < Pages(); }
     // Blocked at once, or from the second page on.
     bool Refused() const { return blocked || (throttle && page > 0); }
 };
@@ -63,7 +65,7 @@ LiveQuery ReadQuery(const std::string &decoded, long long page) {
 
 // The sites of the asked page; none past the last page or for "qmempty".
 std::vector<Site> PageSites(const LiveQuery &q, int engine, int perPage) {
-    if (q.empty || q.page >= (q.endless ? kEndlessLastPage : kPages)) return {};
+    if (q.empty || q.page >= q.Pages()) return {};
     return EngineSites(engine, q.words, q.samePage ? 0 : q.page, q.endless ? 3 : perPage);
 }
 
@@ -125,6 +127,19 @@ std::string Page(const std::string &title, const std::string &body) {
            "</title></head>\n<body>\n" + body + "</body></html>\n";
 }
 
+enum class Nav { Prev, Number, Current, Next };
+
+// A page navigation: the page before, the numbers of the pages around this one and the page
+// after, each written by item(page, what it is) (0-based pages).
+std::string PageNavigation(const LiveQuery &q, const std::function<std::string(int, Nav)> &item) {
+    std::string out;
+    if (q.page > 0) out += item(q.page - 1, Nav::Prev);
+    for (int p = std::max(0, q.page - 2); p < std::min(q.page + 3, q.Pages()); ++p)
+        out += item(p, p == q.page ? Nav::Current : Nav::Number);
+    if (q.HasNext()) out += item(q.page + 1, Nav::Next);
+    return out;
+}
+
 // A page of today's kind in a layout no reader was written for: the results are there, in
 // markup that names none of the parts the service used to have.
 Response ChangedHtml(const std::string &service, const LiveQuery &q, const std::vector<Site> &sites) {
@@ -158,34 +173,41 @@ std::string WikiSearchJson(const LiveQuery &q, const std::vector<Site> &sites) {
     return AsciiJson(out + "]}}");
 }
 
-std::optional<Response> Wikipedia(const Request &r) {
+std::optional<LiveQuery> WikipediaQuery(const Request &r) {
     if (r.path != "/w/api.php" || r.param("action") != "query" || r.param("list") != "search" ||
         !r.hasParam("srsearch"))
         return std::nullopt;
-    LiveQuery q = ReadQuery(r.param("srsearch"), r.number("sroffset", 0) / 10);
-    if (q.Refused())
-        return Response::Html(Page("Wikimedia Error",
+    return ReadQuery(r.param("srsearch"), r.number("sroffset", 0) / 10);
+}
+
+Response WikipediaRefused(const LiveQuery &) {
+    return Response::Html(Page("Wikimedia Error",
                                    "<h1>Error</h1><p>Too many requests. Please respect our robot policy "
                                    "and reduce your request rate.</p>\n"),
                               429)
-            .with("Retry-After", "120");
-    const auto sites = PageSites(q, 20, 10);
+        .with("Retry-After", "120");
+}
+
+Response WikipediaPage(const LiveQuery &q, const std::vector<Site> &sites) {
     return JsonResponse(WikiSearchJson(q, sites));
 }
 
 // ------------------------------------------------------------------ Mojeek
 
-std::optional<Response> Mojeek(const Request &r) {
+std::optional<LiveQuery> MojeekQuery(const Request &r) {
     if (r.path != "/search" || !r.hasParam("q")) return std::nullopt;
     const long long s = r.number("s", 1);
-    LiveQuery q = ReadQuery(r.param("q"), s > 1 ? (s - 1) / 10 : 0);
-    if (q.Refused())
-        return Response::Html(Page("403 - Forbidden",
+    return ReadQuery(r.param("q"), s > 1 ? (s - 1) / 10 : 0);
+}
+
+Response MojeekRefused(const LiveQuery &) {
+    return Response::Html(Page("403 - Forbidden",
                                    "<h1>403 - Forbidden</h1>\n<p>Sorry, your network appears to be sending "
                                    "automated queries to Mojeek. Please try again later.</p>\n"),
-                              403);
-    const auto sites = PageSites(q, 21, 10);
-    if (q.changed) return ChangedHtml("Mojeek Search", q, sites);
+                          403);
+}
+
+Response MojeekPage(const LiveQuery &q, const std::vector<Site> &sites) {
     std::string body =
         "<header><a href=\"/\" class=\"logo\">Mojeek</a><form action=\"/search\" method=\"get\"><input name=\"q\" "
         "value=\"" + q.text + "\"></form>\n<nav class=\"categories\"><a href=\"/search?q=" + q.link +
@@ -203,12 +225,16 @@ std::optional<Response> Mojeek(const Request &r) {
                 site.title + "</a></h2><p class=\"s\">" + Highlighted(site, "<strong>", "</strong>") +
                 "</p><p class=\"mdate\">1 Mar 2026</p></li>\n";
     body += "</ul>\n<div class=\"pagination\"><ul>";
-    auto at = [&](int p) { return "/search?q=" + q.link + (p > 0 ? "&amp;s=" + std::to_string(p * 10 + 1) : ""); };
-    if (q.page > 0) body += "<li><a class=\"prev\" href=\"" + at(q.page - 1) + "\">Prev</a></li>";
-    for (int p = std::max(0, q.page - 2); p < std::min(q.page + 3, q.endless ? kEndlessLastPage : kPages); ++p)
-        body += p == q.page ? "<li class=\"current\">" + std::to_string(p + 1) + "</li>"
-                            : "<li><a href=\"" + at(p) + "\">" + std::to_string(p + 1) + "</a></li>";
-    if (q.HasNext()) body += "<li><a class=\"next\" href=\"" + at(q.page + 1) + "\">Next</a></li>";
+    body += PageNavigation(q, [&](int p, Nav what) -> std::string {
+        const std::string at = "/search?q=" + q.link + (p > 0 ? "&amp;s=" + std::to_string(p * 10 + 1) : "");
+        switch (what) {
+        case Nav::Prev: return "<li><a class=\"prev\" href=\"" + at + "\">Prev</a></li>";
+        case Nav::Current: return "<li class=\"current\">" + std::to_string(p + 1) + "</li>";
+        case Nav::Number: return "<li><a href=\"" + at + "\">" + std::to_string(p + 1) + "</a></li>";
+        case Nav::Next: return "<li><a class=\"next\" href=\"" + at + "\">Next</a></li>";
+        }
+        return {};
+    });
     body += "</ul></div>\n</div>\n<aside class=\"related\"><h4>Related searches</h4><ul class=\"related-searches\">";
     for (const char *more : {"history", "guide"})
         body += "<li><a href=\"/search?q=" + q.link + "+" + more + "\">" + q.text + " " + more + "</a></li>";
@@ -229,15 +255,17 @@ std::string DuckForm(const LiveQuery &q, int page, const char *caption) {
     return form + "</form>";
 }
 
-std::optional<Response> DuckDuckGo(const Request &r) {
+std::optional<LiveQuery> DuckDuckGoQuery(const Request &r) {
     if (r.path != "/html/" && r.path != "/html") return std::nullopt;
     const bool post = r.method == "POST";
     const std::string text = post ? r.field("q") : r.param("q");
     if (text.empty()) return std::nullopt;
     const std::string offset = post ? r.field("s") : r.param("s");
-    LiveQuery q = ReadQuery(text, std::atoll(offset.c_str()) / 10);
-    if (q.Refused())
-        return Response::Html(
+    return ReadQuery(text, std::atoll(offset.c_str()) / 10);
+}
+
+Response DuckDuckGoRefused(const LiveQuery &q) {
+    return Response::Html(
             Page("DuckDuckGo",
                  "<div class=\"anomaly-modal__mask\"><div class=\"anomaly-modal__modal\" data-testid=\"anomaly-modal\">\n"
                  "<form id=\"challenge-form\" class=\"challenge-form\" action=\"//duckduckgo.com/anomaly.js?sv=html&amp;cc=sre&amp;ti=" +
@@ -247,8 +275,9 @@ std::optional<Response> DuckDuckGo(const Request &r) {
                      "this search was made by a human.</div>\n<div class=\"anomaly-modal__puzzle\"></div>\n"
                      "<button class=\"btn anomaly-modal__submit\" type=\"submit\">Submit</button>\n</form></div></div>\n"),
             202);
-    const auto sites = PageSites(q, 22, 10);
-    if (q.changed) return ChangedHtml("DuckDuckGo", q, sites);
+}
+
+Response DuckDuckGoPage(const LiveQuery &q, const std::vector<Site> &sites) {
     std::string body = "<div id=\"header\"><form id=\"search_form\" action=\"/html/\" method=\"post\"><input name=\"q\" "
                        "value=\"" + q.text + "\"></form><a href=\"/settings\">Settings</a></div>\n"
                        "<div id=\"links\" class=\"results\">\n";
@@ -274,8 +303,10 @@ std::optional<Response> DuckDuckGo(const Request &r) {
                 "</a>\n</div></div>\n";
     }
     body += "<div class=\"nav-link\">";
-    if (q.page > 0) body += DuckForm(q, q.page - 1, "Previous");
-    if (q.HasNext()) body += DuckForm(q, q.page + 1, "Next");
+    body += PageNavigation(q, [&](int p, Nav what) -> std::string {
+        if (what == Nav::Number || what == Nav::Current) return {};
+        return DuckForm(q, p, what == Nav::Prev ? "Previous" : "Next");
+    });
     return Response::Html(Page(q.text + " at DuckDuckGo", body + "</div>\n</div>\n"));
 }
 
@@ -288,16 +319,20 @@ std::string BingClick(const std::string &address) {
            "ver=2&amp;hsh=4&amp;fclid=" + Token(address + "f", 32) + "&amp;u=a1" + b64.toStdString() + "&amp;ntb=1";
 }
 
-std::optional<Response> Bing(const Request &r) {
+std::optional<LiveQuery> BingQuery(const Request &r) {
     if (r.path != "/search" || !r.hasParam("q")) return std::nullopt;
-    LiveQuery q = ReadQuery(r.param("q"), (r.number("first", 1) - 1) / 10);
-    if (q.Refused())  // the challenge comes as an ordinary page
-        return Response::Html(Page("Bing", "<div id=\"b_content\"><div class=\"captcha\" id=\"b_captcha\">\n"
+    return ReadQuery(r.param("q"), (r.number("first", 1) - 1) / 10);
+}
+
+// The challenge comes as an ordinary page.
+Response BingRefused(const LiveQuery &) {
+    return Response::Html(Page("Bing", "<div id=\"b_content\"><div class=\"captcha\" id=\"b_captcha\">\n"
                                            "<h1>One last step</h1><p>Please solve the challenge below to continue.</p>\n"
                                            "<form method=\"post\" action=\"/challenge/verify\"><div id=\"turnstile-widget\">"
                                            "</div></form></div></div>\n"));
-    const auto sites = PageSites(q, 23, 10);
-    if (q.changed) return ChangedHtml("Search", q, sites);
+}
+
+Response BingPage(const LiveQuery &q, const std::vector<Site> &sites) {
     std::string body = "<header id=\"b_header\"><form action=\"/search\"><input id=\"sb_form_q\" name=\"q\" value=\"" +
                        q.text + "\"></form><nav><ul><li><a href=\"/images/search?q=" + q.link +
                        "&amp;FORM=HDRSC2\">Images</a></li><li><a href=\"/videos/search?q=" + q.link +
@@ -325,13 +360,17 @@ std::optional<Response> Bing(const Request &r) {
                 q.text + " " + more + "</div></a></li>";
     body += "</ul></div></li>\n<li class=\"b_pag\"><nav role=\"navigation\" aria-label=\"More results for " + q.text +
             "\"><ul class=\"sb_pagF\">";
-    auto at = [&](int p) { return "/search?q=" + q.link + "&amp;first=" + std::to_string(p * 10 + 1) + "&amp;FORM=PERE"; };
-    for (int p = std::max(0, q.page - 2); p < std::min(q.page + 3, q.endless ? kEndlessLastPage : kPages); ++p)
-        body += p == q.page ? "<li><a class=\"sb_pagS\" aria-label=\"Page " + std::to_string(p + 1) + "\">" +
-                                  std::to_string(p + 1) + "</a></li>"
-                            : "<li><a href=\"" + at(p) + "\" aria-label=\"Page " + std::to_string(p + 1) + "\">" +
-                                  std::to_string(p + 1) + "</a></li>";
-    if (q.HasNext()) body += "<li><a class=\"sb_pagN\" title=\"Next page\" href=\"" + at(q.page + 1) + "\">Next</a></li>";
+    body += PageNavigation(q, [&](int p, Nav what) -> std::string {
+        const std::string at = "/search?q=" + q.link + "&amp;first=" + std::to_string(p * 10 + 1) + "&amp;FORM=PERE";
+        const std::string n = std::to_string(p + 1);
+        switch (what) {
+        case Nav::Prev: return {};
+        case Nav::Current: return "<li><a class=\"sb_pagS\" aria-label=\"Page " + n + "\">" + n + "</a></li>";
+        case Nav::Number: return "<li><a href=\"" + at + "\" aria-label=\"Page " + n + "\">" + n + "</a></li>";
+        case Nav::Next: return "<li><a class=\"sb_pagN\" title=\"Next page\" href=\"" + at + "\">Next</a></li>";
+        }
+        return {};
+    });
     return Response::Html(Page(q.text + " - Search", body + "</ul></nav></li>\n</ol></main>\n"));
 }
 
@@ -342,16 +381,19 @@ std::string YahooClick(const std::string &address) {
            "RV=2/RE=1767225600/RO=10/RU=" + LowerHexEncode(address) + "/RK=2/RS=" + Token(address + "s", 24) + "-";
 }
 
-std::optional<Response> Yahoo(const Request &r) {
+std::optional<LiveQuery> YahooQuery(const Request &r) {
     if (r.path != "/search" || !r.hasParam("p")) return std::nullopt;
-    LiveQuery q = ReadQuery(r.param("p"), (r.number("b", 1) - 1) / 10);
-    if (q.Refused())
-        return Response::Html(Page("Yahoo Search", "<div id=\"captcha\" class=\"captcha-challenge\"><h2>Verifying your "
+    return ReadQuery(r.param("p"), (r.number("b", 1) - 1) / 10);
+}
+
+Response YahooRefused(const LiveQuery &) {
+    return Response::Html(Page("Yahoo Search", "<div id=\"captcha\" class=\"captcha-challenge\"><h2>Verifying your "
                                                    "request</h2><p>Our systems have detected unusual traffic from your "
                                                    "network. Please confirm that you are not a robot.</p><form "
                                                    "action=\"/captcha/verify\" method=\"post\"></form></div>\n"));
-    const auto sites = PageSites(q, 24, 10);
-    if (q.changed) return ChangedHtml("Yahoo Search Results", q, sites);
+}
+
+Response YahooPage(const LiveQuery &q, const std::vector<Site> &sites) {
     std::string body = "<div id=\"header\"><form action=\"https://search.yahoo.com/search\"><input name=\"p\" value=\"" +
                        q.text + "\"></form><ul class=\"nav\"><li><a href=\"https://images.search.yahoo.com/search/"
                        "images?p=" + q.link + "\">Images</a></li><li><a href=\"https://news.search.yahoo.com/search?p=" +
@@ -379,27 +421,33 @@ std::optional<Response> Yahoo(const Request &r) {
         body += "<td><a href=\"https://search.yahoo.com/search?p=" + q.link + "+" + more + "\">" + q.text + " " + more +
                 "</a></td>";
     body += "</tr></table></div></li>\n</ol>\n<div class=\"compPagination\">";
-    auto at = [&](int p) {
-        return "https://search.yahoo.com/search?p=" + q.link + "&amp;b=" + std::to_string(p * 10 + 1) + "&amp;pz=10";
-    };
-    if (q.page > 0) body += "<a class=\"prev\" href=\"" + at(q.page - 1) + "\">Prev</a>";
-    for (int p = std::max(0, q.page - 2); p < std::min(q.page + 3, q.endless ? kEndlessLastPage : kPages); ++p)
-        body += p == q.page ? "<strong>" + std::to_string(p + 1) + "</strong>"
-                            : "<a href=\"" + at(p) + "\">" + std::to_string(p + 1) + "</a>";
-    if (q.HasNext()) body += "<a class=\"next\" href=\"" + at(q.page + 1) + "\">Next</a>";
+    body += PageNavigation(q, [&](int p, Nav what) -> std::string {
+        const std::string at =
+            "https://search.yahoo.com/search?p=" + q.link + "&amp;b=" + std::to_string(p * 10 + 1) + "&amp;pz=10";
+        switch (what) {
+        case Nav::Prev: return "<a class=\"prev\" href=\"" + at + "\">Prev</a>";
+        case Nav::Current: return "<strong>" + std::to_string(p + 1) + "</strong>";
+        case Nav::Number: return "<a href=\"" + at + "\">" + std::to_string(p + 1) + "</a>";
+        case Nav::Next: return "<a class=\"next\" href=\"" + at + "\">Next</a>";
+        }
+        return {};
+    });
     return Response::Html(Page(q.text + " - Yahoo Search Results", body + "</div>\n</div>\n"));
 }
 
 // ------------------------------------------------------------------ Brave
 
-std::optional<Response> Brave(const Request &r) {
+std::optional<LiveQuery> BraveQuery(const Request &r) {
     if (r.path != "/search" || !r.hasParam("q")) return std::nullopt;
-    LiveQuery q = ReadQuery(r.param("q"), r.number("offset", 0));
-    if (q.Refused())
-        return Response::Html(Page("Too many requests", "<h1>Too many requests</h1><p>Please slow down.</p>\n"), 429)
-            .with("Retry-After", "60");
-    const auto sites = PageSites(q, 25, 10);
-    if (q.changed) return ChangedHtml("Brave Search", q, sites);
+    return ReadQuery(r.param("q"), r.number("offset", 0));
+}
+
+Response BraveRefused(const LiveQuery &) {
+    return Response::Html(Page("Too many requests", "<h1>Too many requests</h1><p>Please slow down.</p>\n"), 429)
+        .with("Retry-After", "60");
+}
+
+Response BravePage(const LiveQuery &q, const std::vector<Site> &sites) {
     std::string body = "<header><form action=\"/search\"><input name=\"q\" value=\"" + q.text + "\"><input type=\"hidden\" "
                        "name=\"source\" value=\"web\"></form><nav><a href=\"/images?q=" + q.link +
                        "\">Images</a> <a href=\"/news?q=" + q.link + "\">News</a></nav></header>\n<main>\n";
@@ -420,23 +468,28 @@ std::optional<Response> Brave(const Request &r) {
                 site.title + "</div></a><div class=\"snippet-content\"><div class=\"snippet-description\">" +
                 Highlighted(site, "<strong>", "</strong>") + "</div></div></div>\n";
     body += "</div>\n<div id=\"pagination\">";
-    if (q.page > 0)
-        body += "<a href=\"/search?q=" + q.link + "&amp;offset=" + std::to_string(q.page - 1) +
-                "&amp;source=web\" class=\"btn\">Previous</a>";
-    if (q.HasNext())
-        body += "<a href=\"/search?q=" + q.link + "&amp;offset=" + std::to_string(q.page + 1) +
-                "&amp;source=web\" class=\"btn\">Next</a>";
+    body += PageNavigation(q, [&](int p, Nav what) -> std::string {
+        if (what == Nav::Number || what == Nav::Current) return {};
+        return "<a href=\"/search?q=" + q.link + "&amp;offset=" + std::to_string(p) + "&amp;source=web\" class=\"btn\">" +
+               (what == Nav::Prev ? "Previous" : "Next") + "</a>";
+    });
     return Response::Html(Page(q.text + " - Brave Search", body + "</div>\n</main>\n"));
 }
 
 // ------------------------------------------------------------------ Wiby and Mwmbl
 
-std::optional<Response> Wiby(const Request &r) {
+std::optional<LiveQuery> WibyQuery(const Request &r) {
     if ((r.path != "/json/" && r.path != "/json") || !r.hasParam("q")) return std::nullopt;
-    LiveQuery q = ReadQuery(r.param("q"), r.number("p", 1) - 1);
-    if (q.Refused()) return Response::Html(Page("429 Too Many Requests", "<h1>429 Too Many Requests</h1>\n"), 429);
+    return ReadQuery(r.param("q"), r.number("p", 1) - 1);
+}
+
+Response WibyRefused(const LiveQuery &) {
+    return Response::Html(Page("429 Too Many Requests", "<h1>429 Too Many Requests</h1>\n"), 429);
+}
+
+Response WibyPage(const LiveQuery &q, const std::vector<Site> &sites) {
     std::string out;
-    for (const auto &site : PageSites(q, 26, 12))
+    for (const auto &site : sites)
         out += std::string(out.empty() ? "" : ",\n") + (q.changed ? "{\"href\":" : "{\"URL\":") + Json(site.url) +
                ",\"Title\":" + Json(CleanHtmlText(site.title)) + ",\"Snippet\":" +
                Json(CleanHtmlText(site.description)) + "}";
@@ -460,12 +513,18 @@ std::string Segments(const std::string &text, const std::string &word) {
     return out + "]";
 }
 
-std::optional<Response> Mwmbl(const Request &r) {
+std::optional<LiveQuery> MwmblQuery(const Request &r) {
     if ((r.path != "/api/v1/search/" && r.path != "/search") || !r.hasParam("s")) return std::nullopt;
     LiveQuery q = ReadQuery(r.param("s"), 0);
-    if (q.Refused()) return JsonResponse("{\"detail\":\"Too many requests\"}", 429);
+    q.onePage = true;
+    return q;
+}
+
+Response MwmblRefused(const LiveQuery &) { return JsonResponse("{\"detail\":\"Too many requests\"}", 429); }
+
+Response MwmblPage(const LiveQuery &q, const std::vector<Site> &sites) {
     std::string out;
-    for (const auto &site : PageSites(q, 27, 10))
+    for (const auto &site : sites)
         out += std::string(out.empty() ? "" : ",\n") + (q.changed ? "{\"link\":" : "{\"url\":") + Json(site.url) + ",\"title\":" +
                Segments(site.title, site.word) + ",\"extract\":" + Segments(CleanHtmlText(site.description), site.word) +
                ",\"source\":\"mwmbl\"}";
@@ -494,20 +553,49 @@ std::optional<Response> YahooClickThrough(const Request &r) {
     return Response::Redirect(PercentDecode(r.path.substr(at + 4, end == std::string::npos ? end : end - at - 4)));
 }
 
+// ------------------------------------------------------------------ the services
+
+struct Service {
+    const char *host;  // a literal host, or "*." and the domain of every host under it
+    int perPage;
+    // The query a request asks, or nothing when it is no search of this service.
+    std::optional<LiveQuery> (*read)(const Request &);
+    Response (*refused)(const LiveQuery &);
+    // The results page; with no site the service's "no results" answer. A JSON service
+    // changes its own layout; an HTML one gets ChangedHtml() titled changedTitle.
+    Response (*page)(const LiveQuery &, const std::vector<Site> &);
+    const char *changedTitle;
+};
+
+const Service kServices[] = {
+    {"*.wikipedia.org", 10, WikipediaQuery, WikipediaRefused, WikipediaPage, nullptr},
+    {"www.mojeek.com", 10, MojeekQuery, MojeekRefused, MojeekPage, "Mojeek Search"},
+    {"html.duckduckgo.com", 10, DuckDuckGoQuery, DuckDuckGoRefused, DuckDuckGoPage, "DuckDuckGo"},
+    {"www.bing.com", 10, BingQuery, BingRefused, BingPage, "Search"},
+    {"search.yahoo.com", 10, YahooQuery, YahooRefused, YahooPage, "Yahoo Search Results"},
+    {"search.brave.com", 10, BraveQuery, BraveRefused, BravePage, "Brave Search"},
+    {"wiby.me", 12, WibyQuery, WibyRefused, WibyPage, nullptr},
+    {"api.mwmbl.org", 10, MwmblQuery, MwmblRefused, MwmblPage, nullptr},
+};
+
+std::optional<Response> Answer(const Service &service, const Request &request) {
+    std::optional<LiveQuery> q = service.read(request);
+    if (!q) return std::nullopt;
+    if (q->Refused()) return service.refused(*q);
+    // Each service picks its own part of the query's sites (engine numbers 20 and up).
+    const auto sites = PageSites(*q, 20 + int(&service - kServices), service.perPage);
+    if (q->changed && service.changedTitle) return ChangedHtml(service.changedTitle, *q, sites);
+    return service.page(*q, sites);
+}
+
 }  // namespace
 
 void RegisterLiveWeb(Registry &registry) {
-    registry.add("*.wikipedia.org", Wikipedia);
-    registry.add("www.mojeek.com", Mojeek);
-    registry.add("html.duckduckgo.com", DuckDuckGo);
+    for (const Service &service : kServices)
+        registry.add(service.host, [&service](const Request &request) { return Answer(service, request); });
     registry.add("duckduckgo.com", DuckClickThrough);
-    registry.add("www.bing.com", Bing);
     registry.add("www.bing.com", BingClickThrough);
-    registry.add("search.yahoo.com", Yahoo);
     registry.add("r.search.yahoo.com", YahooClickThrough);
-    registry.add("search.brave.com", Brave);
-    registry.add("wiby.me", Wiby);
-    registry.add("api.mwmbl.org", Mwmbl);
 }
 
 }  // namespace qm::fakeweb::services
