@@ -84,6 +84,53 @@ std::vector<std::string> ConnectToForRequest() {
     return out;
 }
 
+namespace {
+
+// The next field of a CONNECT_TO entry; a field in brackets (an IPv6 address) may hold ":".
+std::string_view NextField(std::string_view &rest) {
+    std::string_view field;
+    if (!rest.empty() && rest.front() == '[') {
+        const size_t close = rest.find(']');
+        if (close != std::string_view::npos) {
+            field = rest.substr(1, close - 1);
+            rest.remove_prefix(close + 1);
+            if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
+            return field;
+        }
+    }
+    const size_t colon = rest.find(':');
+    field = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    return field;
+}
+
+bool SameHostName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ConnectTarget> RoutedConnection(std::string_view host, int port) {
+    for (const std::string &entry : ConnectToForRequest()) {
+        std::string_view rest = entry;
+        const std::string_view h = NextField(rest), p = NextField(rest);
+        const std::string_view toHost = NextField(rest), toPort = NextField(rest);
+        if (!h.empty() && !SameHostName(h, host)) continue;
+        if (!p.empty() && p != std::to_string(port)) continue;
+        ConnectTarget t{toHost.empty() ? std::string(host) : std::string(toHost), port};
+        if (!toPort.empty()) t.port = std::atoi(std::string(toPort).c_str());
+        return t;
+    }
+    return std::nullopt;
+}
+
 void SetCaFile(std::string path) { Cfg().caFile = std::move(path); }
 
 const std::string &CaFile() { return Cfg().caFile; }

@@ -1,5 +1,6 @@
 #pragma once
 // Process-wide network settings applied to every THttpCli request.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,15 @@ void RouteServiceHostsTo(int port, std::string_view address = "127.0.0.1", bool 
 
 // Every entry that applies to the next request, explicit entries first.
 std::vector<std::string> ConnectToForRequest();
+
+// Where the run sends a connection to host:port, by the first entry that matches (curl's
+// rules: an empty HOST or PORT matches any, an empty CONNECT-TO field keeps the host's own);
+// nothing when no entry routes it. For connections libcurl does not make (port-43 WHOIS).
+struct ConnectTarget {
+    std::string host;
+    int port = 0;
+};
+std::optional<ConnectTarget> RoutedConnection(std::string_view host, int port);
 
 // Extra certificate authorities (PEM file) trusted for HTTPS; empty: the system's only.
 void SetCaFile(std::string path);

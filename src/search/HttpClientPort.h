@@ -19,6 +19,10 @@ public:
     virtual int Tag() const = 0;
     virtual void SetCookie(const std::string &cookie) = 0;      // Cookie request header
     virtual void SetReference(const std::string &referer) = 0;  // Referer request header
+    // User-Agent and Accept request headers, for services that ask for them (a scripted
+    // client may ignore them).
+    virtual void SetAgent(const std::string &) {}
+    virtual void SetAccept(const std::string &) {}
 
     virtual void GetAsync() = 0;
     virtual void HeadAsync() = 0;

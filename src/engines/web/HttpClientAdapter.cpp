@@ -29,6 +29,8 @@ void THttpCliPort::SetTag(int tag) { cli_->Tag = tag; }
 int THttpCliPort::Tag() const { return cli_->Tag; }
 void THttpCliPort::SetCookie(const std::string &cookie) { cli_->Cookie = cookie; }
 void THttpCliPort::SetReference(const std::string &referer) { cli_->Reference = referer; }
+void THttpCliPort::SetAgent(const std::string &agent) { cli_->Agent = agent; }
+void THttpCliPort::SetAccept(const std::string &accept) { cli_->Accept = accept; }
 void THttpCliPort::GetAsync() { cli_->GetASync(); }
 void THttpCliPort::HeadAsync() { cli_->HeadASync(); }
 void THttpCliPort::Abort() { cli_->Abort(); }

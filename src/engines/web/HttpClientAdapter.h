@@ -26,6 +26,8 @@ public:
     int Tag() const override;
     void SetCookie(const std::string &cookie) override;
     void SetReference(const std::string &referer) override;
+    void SetAgent(const std::string &agent) override;
+    void SetAccept(const std::string &accept) override;
     void GetAsync() override;
     void HeadAsync() override;
     void Abort() override;
