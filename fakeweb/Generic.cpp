@@ -18,6 +18,7 @@
 //   /bomb?mib=N                    200, gzip: about N KB on the wire, N MiB decoded (default 1024)
 //   /trickle?forever=1&ms=M        200, then one byte every M ms, forever
 //   /garbage?size=N&seed=S         200 text/html: random bytes and bits of markup
+//   /portal                        200 text/html: a captive portal's login form, no link out
 //   /silent                        accepts and never answers
 //   /redirect?to=http://OTHER/...&cookie=C   a redirection to another host that sets cookies
 #include "fakeweb/Server.h"
@@ -152,6 +153,22 @@ Response GarbageResponse(size_t size, unsigned seed) {
     return Response::Html(std::move(body));
 }
 
+Response PortalResponse() {
+    std::string body =
+        "<html><head><title>Network login</title></head><body>\n"
+        "<h1>Welcome to the guest network</h1>\n"
+        "<p>Please sign in to continue browsing.</p>\n"
+        "<form method=\"post\" action=\"/portal\">\n"
+        "<input type=\"text\" name=\"user\"> <input type=\"password\" name=\"pass\">\n"
+        "<input type=\"submit\" value=\"Sign in\"></form>\n";
+    // Terms of use pad the page well past 2 KB, as real portals do.
+    for (int i = 1; body.size() < 4096; ++i)
+        body += "<p class=\"terms\">" + std::to_string(i) +
+                ". Use of this network is subject to the operator's acceptable use policy.</p>\n";
+    body += "</body></html>\n";
+    return Response::Html(std::move(body));
+}
+
 std::optional<Misbehave> ParseMisbehave(std::string_view word) {
     if (word == "none") return Misbehave::None;
     if (word == "endless") return Misbehave::Endless;
@@ -159,6 +176,7 @@ std::optional<Misbehave> ParseMisbehave(std::string_view word) {
     if (word == "silent") return Misbehave::Silent;
     if (word == "trickle") return Misbehave::Trickle;
     if (word == "garbage") return Misbehave::Garbage;
+    if (word == "portal") return Misbehave::Portal;
     return std::nullopt;
 }
 
@@ -174,6 +192,7 @@ std::optional<Response> MisbehaviourResponse(Misbehave mode) {
     }
     case Misbehave::Trickle: return TrickleForever(5000);
     case Misbehave::Garbage: return GarbageResponse(size_t(1) << 20);
+    case Misbehave::Portal: return PortalResponse();
     }
     return std::nullopt;
 }
@@ -222,6 +241,7 @@ std::optional<Response> GenericResponse(const Request &r) {
         return EndlessResponse(size_t(std::clamp(r.number("piece", 16384), 1LL, 1LL << 20)), int(r.number("ms", 0)));
     if (p == "/bomb") return GzipBombResponse(size_t(std::clamp(r.number("mib", 1024), 1LL, 1LL << 16)));
     if (p == "/garbage") return GarbageResponse(Size(r, 1 << 20), unsigned(r.number("seed", 0)));
+    if (p == "/portal") return PortalResponse();
     if (p == "/trickle" && r.param("forever") == "1") return TrickleForever(int(r.number("ms", 1000)));
     if (p == "/trickle") {
         long long pieces = std::max(1LL, r.number("pieces", 5));

@@ -19,8 +19,9 @@ enum class Misbehave {
     Silent,   // accepts and never answers
     Trickle,  // 200, then one byte every 5 seconds, forever
     Garbage,  // 200 text/html of random bytes mixed with bits of markup
+    Portal,   // 200, a captive portal's login page of about 4 KB: no result, no further page
 };
-// "endless", "bomb", "silent", "trickle", "garbage" (and "none"); nothing for other words.
+// "endless", "bomb", "silent", "trickle", "garbage", "portal" (and "none"); nothing for other words.
 std::optional<Misbehave> ParseMisbehave(std::string_view word);
 
 class Server {
@@ -73,6 +74,7 @@ Response EndlessResponse(size_t pieceSize = 16384, int pieceDelayMs = 0);  // 20
 Response GzipBombResponse(size_t decodedMiB = 1024);  // ~1 KB of gzip per MiB decoded, made as sent
 Response TrickleForever(int ms);                      // one byte every ms, forever
 Response GarbageResponse(size_t size, unsigned seed = 0);
+Response PortalResponse();
 // A small home page for any host under ".example" that no service claims: the sites that
 // the fake engines list as results. About one address in eight answers 404, so that a
 // verification of demo results finds some dead links.

@@ -8,10 +8,14 @@
 // mirrors), listed in DecoyLinkTexts().
 //
 // A query holding the word "qmendlesspages" makes every engine offer a further page
-// forever: page n links to page n + 1 and holds a few results.
+// forever: page n links to page n + 1 and holds a few results. Two more words page endlessly
+// and misbehave besides: "qmmanylinks" (the first page links 6,000 distinct further pages,
+// for the bound of an engine's page queue) and "qmslowpages" (every page answers after
+// 1.5 s, for the deadline of an engine's run).
 #include "fakeweb/services/web_engines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +42,12 @@ uint64_t Hash(std::string_view text, uint64_t seed) {
 }
 
 constexpr const char *kEndlessWord = "qmendlesspages";
+constexpr const char *kManyLinksWord = "qmmanylinks";
+constexpr const char *kSlowWord = "qmslowpages";
+constexpr int kManyLinks = 6000;
+constexpr int kSlowPageMs = 1500;
+
+bool IsSwitchWord(const std::string &w) { return w == kEndlessWord || w == kManyLinksWord || w == kSlowWord; }
 
 constexpr int kPoolSize = 1000;
 
@@ -71,10 +81,10 @@ std::vector<std::string> QueryWords(std::string_view decoded, bool &endless) {
         }
     }
     flush();
-    endless = std::find(words.begin(), words.end(), kEndlessWord) != words.end();
+    endless = std::find_if(words.begin(), words.end(), IsSwitchWord) != words.end();
     std::vector<std::string> topics;
     for (const auto &w : words)
-        if (w != "and" && w != "or" && w != "not" && w != kEndlessWord) topics.push_back(w);
+        if (w != "and" && w != "or" && w != "not" && !IsSwitchWord(w)) topics.push_back(w);
     return topics.empty() ? words : topics;
 }
 
@@ -189,10 +199,16 @@ struct Query {
     std::string link;      // words for links
     int page = 0;          // 0-based
     bool endless = false;  // the query asked for endless paging
+    bool manyLinks = false;  // ... with thousands of further pages on the first page
 
     // The result pages this page links (0-based; page 0 is the first one fetched): pages
     // 1 to 3 but itself, or only the next one when paging is endless.
     std::vector<int> Further() const {
+        if (manyLinks && page == 0) {
+            std::vector<int> out;
+            for (int p = 1; p <= kManyLinks; ++p) out.push_back(p);
+            return out;
+        }
         if (endless) return {page + 1};
         std::vector<int> out;
         for (int p = 1; p < 4; ++p)
@@ -476,10 +492,20 @@ std::optional<Response> Answer(const Engine &engine, const Request &request) {
     Query q;
     q.words = QueryWords(decoded, q.endless);
     q.link = LinkQuery(q.words);
-    if (q.endless && q.words.front() != kEndlessWord) q.link += std::string("+") + kEndlessWord;
+    bool slow = false;
+    std::string lower = decoded;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (std::string w : {kEndlessWord, kManyLinksWord, kSlowWord}) {
+        if (lower.find(w) == std::string::npos) continue;
+        q.manyLinks = q.manyLinks || w == kManyLinksWord;
+        slow = slow || w == kSlowWord;
+        if (q.words.front() != w) q.link += "+" + w;  // the further pages ask the same
+    }
     // Pages are 1-based in some engines' parameters; there are four pages, or endless ones.
     q.page = int(std::clamp<long long>(engine.pageOf(request), 0, q.endless ? kEndlessLastPage : 3));
-    return Response::Html(engine.write(q, request));
+    Response res = Response::Html(engine.write(q, request));
+    if (slow) res.delayMs = kSlowPageMs;
+    return res;
 }
 
 // Click-through addresses of the engines (sponsored clicks, redirectors): send the

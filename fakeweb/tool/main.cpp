@@ -1,4 +1,4 @@
-// quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave endless|bomb|silent|trickle|garbage]:
+// quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave endless|bomb|silent|trickle|garbage|portal]:
 // runs the fake web until interrupted and prints the address it listens on. With --misbehave,
 // every request, whatever its host and path, is answered that way.
 #include "fakeweb/Server.h"
@@ -25,7 +25,7 @@ bool ReadNumber(int argc, char **argv, int &i, int &out) {
 }  // namespace
 
 const char *const kUsage =
-    "usage: quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave endless|bomb|silent|trickle|garbage]\n";
+    "usage: quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave endless|bomb|silent|trickle|garbage|portal]\n";
 
 int main(int argc, char **argv) {
     int port = 0, latency = 0;

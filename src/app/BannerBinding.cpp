@@ -27,7 +27,7 @@ public:
         picture->setAlignment(Qt::AlignCenter);
         picture->installEventFilter(this);
 
-        bar_.configureClient = [this](THttpCli &c) { ApplyProxySettings(c, w_.OptionsModel().get().proxy); };
+        bar_.proxy = [this] { return ToProxySettings(w_.OptionsModel().get().proxy); };
         bar_.showPicture = [picture](const QImage &image) { picture->setPixmap(QPixmap::fromImage(image)); };
         bar_.showSupport = [this] { ShowSupport(); };
         bar_.hintChanged = [this, picture] { picture->setToolTip(Shown(bar_.Hint())); };

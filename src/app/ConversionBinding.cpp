@@ -67,7 +67,7 @@ void BindConversionTools(TMain &window) {
     conversion->ChooseCategory(0);  // "Area"
 
     CurrencyEnvironment env;
-    env.configureClient = [w](THttpCli &c) { ApplyProxySettings(c, w->OptionsModel().get().proxy); };
+    env.proxy = [w] { return ToProxySettings(w->OptionsModel().get().proxy); };
     env.startSound = [w] {
         if (!w->OptionsModel().get().muteWav) w->Misc().PlaySoundFile("/Sounds/Start.wav", w->Model().dirs.ProgramDir);
     };

@@ -17,6 +17,7 @@
 #include "app/WebSearchBinding.h"
 #include "fakeweb/Server.h"
 #include "net/NetConfig.h"
+#include "search/PagedRequest.h"
 #include "settings/DataRoot.h"
 
 #include <QGuiApplication>
@@ -66,6 +67,10 @@ void BindFeatures(TMain &window) {
     // The options window and the language passes (first: later language steps read the
     // message table they fill).
     BindOptionsWindow(window);
+    // Every search kind's engines end their run at the options' deadline.
+    PagedRequest::SetRunDeadline(w->OptionsModel().get().engineDeadline);
+    QObject::connect(&w->OptionsModel(), &OptionsHolder::changed, w,
+                     [w] { PagedRequest::SetRunDeadline(w->OptionsModel().get().engineDeadline); });
 
     // The web search: page, result list, controller, list tools; pressWebSearch, endWebSearch.
     BindWebSearch(window);

@@ -97,7 +97,7 @@ void BindNetTools(TMain &window) {
     whoEnv.pushHistory = [w, who] {
         PushBox(*who->DomainBox(), w->QueryHistories().whois, TypedText(who->DomainBox()->currentText()));
     };
-    whoEnv.configureClient = [w](THttpCli &c) { ApplyProxySettings(c, w->OptionsModel().get().proxy); };
+    whoEnv.proxy = [w] { return ToProxySettings(w->OptionsModel().get().proxy); };
     whoEnv.cacheFolder = [w] { return DataRoot(w->Model().dirs.ProgramDir).cacheFolder(kWhoisCacheFolder); };
     whoEnv.disableQuestion = [w] { return w->OptionsModel().get().disableWhoQuestion; };
     // The home site's configuration names the gateway and the registration page (empty: defaults).

@@ -15,7 +15,7 @@ void BindRoadPlanner(TMain &window) {
     if (!page) return;
     TMain *w = &window;
     auto *planner = new RoadPlanner(page);
-    planner->configureClient = [w](THttpCli &c) { ApplyProxySettings(c, w->OptionsModel().get().proxy); };
+    planner->proxy = [w] { return ToProxySettings(w->OptionsModel().get().proxy); };
     planner->pump = [] { QApplication::processEvents(); };
     planner->closing = [w] { return w->Model().closing != 0; };
     QObject::connect(planner, &RoadPlanner::busyChanged, page,

@@ -62,7 +62,7 @@ WebListTools::WebListTools(WebPage &page, ResultListModel &list, WebListToolsHos
     connect(page_.FilterCount(), &ClickLabel::clicked, this, [this] { MoveMatchesToTop(); });
 
     // Verification.
-    verification_ = std::make_unique<UrlVerification>(list_, HttpCheckClients(host_.configureClient));
+    verification_ = std::make_unique<UrlVerification>(list_, HttpCheckClients(host_.proxy));
     CloseWatcher::Install(page_.window(), this, [this] { verification_->Stop(); });
     connect(verification_.get(), &UrlVerification::runningChanged, this, [this](bool running) {
         if (host_.setVerifying) host_.setVerifying(running);

@@ -4,6 +4,8 @@
 // the cache recall of the query box, and the list's popup menu.
 //
 // The window attaches them once the page's result list shows its ResultListModel.
+#include "net/Proxy.h"
+
 #include <QObject>
 
 #include <functional>
@@ -26,7 +28,7 @@ struct WebListToolsHost {
     std::function<void(const std::string &)> alert;        // ShowAlert, kind 0
     std::function<void(const std::string &)> inform;       // information box
     std::function<void(const std::string &)> openInBrowser;
-    std::function<void(THttpCli &)> configureClient;       // proxy settings of the checkers
+    std::function<ProxySettings()> proxy;                  // proxy settings of the checkers
     // The main window's `verifying` flag (and the search controller's copy of it).
     std::function<void(bool)> setVerifying;
     // The web search: running, and ending it (it writes its own cache).

@@ -150,7 +150,7 @@ public:
         host.alert = [this](const std::string &t) { w_.ShowAlert(t, AlertKind::Error); };
         host.inform = [this](const std::string &t) { w_.ShowAlert(t, AlertKind::Information); };
         host.openInBrowser = [this](const std::string &a) { w_.OpenInBrowser(a); };
-        host.configureClient = [this](THttpCli &c) { ApplyProxySettings(c, ProxyFrom(w_.OptionsModel().get())); };
+        host.proxy = [this] { return ProxyFrom(w_.OptionsModel().get()); };
         host.setVerifying = [this](bool on) {
             controller_->SetVerifying(on);
             w_.Model().verifying = on ? 1 : 0;

@@ -97,13 +97,14 @@ inline int FinishVerticalRun(const std::vector<const char *> &keys, VerticalSear
                              const std::string &format) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto &rows = c.List().Rows();
-    const std::string out = FormatVerticalRows(keys, rows, nullptr, format == "json", &c.Report());
+    const std::string failure = SearchFailure(c.Status());
+    std::string out = FormatVerticalRows(keys, rows, nullptr, format == "json", &c.Report());
+    if (format == "json") out = WithJsonError(std::move(out), failure);
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (rows.size() == 1 && rows[0].caption.empty())
         std::fprintf(stderr, "%s\n", Shown(rows[0].subItems[0]).c_str());
-    const int taking = c.Status().Taking();
-    if (taking > 0 && c.Status().Answered() == 0) {
-        std::fprintf(stderr, "No engine could be reached: check the connection or the proxy settings\n");
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s\n", SearchStatusText(c.Status(), false, 0).c_str());
         return 3;
     }
     return 0;

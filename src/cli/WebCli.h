@@ -4,6 +4,7 @@
 #include "cli/Command.h"
 #include "fakeweb/Server.h"
 #include "net/NetConfig.h"
+#include "search/PagedRequest.h"
 #include "search/SearchMode.h"
 #include "settings/DataRoot.h"
 #include "settings/Opt.h"
@@ -38,6 +39,7 @@ public:
         }
         DataRoot root(root_);
         LoadOptions(options_, root.optionsFile(), root.languageDir());  // defaults when absent
+        PagedRequest::SetRunDeadline(options_.engineDeadline);
         if (g.demo) {
             // Stopped at exit, after the HTTP client has closed its kept-alive connections
             // (the server would otherwise wait for them to time out).
@@ -136,6 +138,16 @@ inline std::string JsonString(const std::string &bytes) {
     std::string out;
     AppendJsonString(out, Shown(bytes));
     return out;
+}
+
+// A JSON object's text (ending in "}" and a line end) with `"error": reason` added as its
+// last member; unchanged when the reason is empty.
+inline std::string WithJsonError(std::string json, const std::string &reason) {
+    if (reason.empty()) return json;
+    const size_t close = json.rfind('}');
+    if (close == std::string::npos) return json;
+    json.insert(close, ",\n \"error\": " + JsonString(reason));
+    return json;
 }
 
 // A TSV field: bytes as shown, with tabs and line breaks turned into blanks.

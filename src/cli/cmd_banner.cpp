@@ -3,10 +3,12 @@
 // shown, downloaded or written but the banner's cookies); the bar's timer step is then
 // called N times, the first being the call that applying makes, and every banner request
 // ends (at most 10 s) before the next call. --click then clicks the picture; the address it
-// would open is reported, no browser starts. Exit 0 when FILE was applied, 1 when not
-// (10 lines or fewer), 2 for bad arguments.
+// would open is reported, no browser starts. Exit 0 when FILE was applied and the last banner
+// request was answered, 1 when FILE was not applied (10 lines or fewer) or that request
+// failed (its reason in "error"), 2 for bad arguments.
 #include "cli/ConfigCli.h"
 #include "net/Proxy.h"
+#include "search/EngineStatusModel.h"
 #include "service/BannerBar.h"
 #include "service/FrontPicture.h"
 #include "settings/MessageTable.h"
@@ -93,13 +95,18 @@ int Run(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     const qm::Options &options = session.Opts();
 
     qm::BannerBar bar(session.Root());
-    bar.SetLimits({1LL << 20, 10, 10000});  // every request ends within 10 s
-    bar.configureClient = [&](qm::THttpCli &c) { qm::ApplyProxySettings(c, options.proxy); };
+    bar.proxy = [&] { return qm::ToProxySettings(options.proxy); };  // every request ends within 10 s
     Outcome outcome;
     int call = 0;
     bool finished = false;
+    std::string failure;  // the last banner request's transfer error, if it had one
     bar.requested = [&](const std::string &url) { outcome.requests.emplace_back(call, url); };
-    bar.requestFinished = [&] { finished = true; };
+    bar.requestFinished = [&] {
+        finished = true;
+        failure = bar.LastError() != qm::HttpOk ? qm::FailureReason(bar.LastError(), 0)
+                  : bar.LastStatus() != 200     ? qm::FailureReason(qm::HttpOk, bar.LastStatus())
+                                                : std::string();
+    };
     bar.openBrowser = [&](const std::string &url) { outcome.open = url; };
     bar.alert = [&](const std::string &text) { outcome.alert = text; };
 
@@ -119,8 +126,10 @@ int Run(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
         }
         if (click) bar.Click();
     }
-    qm::cli::PrintText(format == "json" ? Json(bar, config, outcome) : Text(bar, outcome));
-    return applied ? 0 : 1;
+    qm::cli::PrintText(format == "json" ? qm::cli::WithJsonError(Json(bar, config, outcome), failure)
+                                        : Text(bar, outcome));
+    if (!failure.empty()) std::fprintf(stderr, "quillmar-cli banner: %s\n", failure.c_str());
+    return applied && failure.empty() ? 0 : 1;
 }
 
 qm::cli::CommandRegistration registration("banner", kUsage, Run);

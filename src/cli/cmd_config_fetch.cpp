@@ -1,7 +1,8 @@
 // quillmar-cli config fetch [--format json]: the run's download from the home host
 // (--connect-to reroutes it), its retry, the local copy, applying and the front picture
-// download, waited for. Nothing is shown and nothing is opened. Exit 0 when a configuration
-// was applied, 1 when none was, 2 for bad arguments.
+// download, waited for. Nothing is shown and nothing is opened. Exit 0 when the home site's
+// configuration was applied, 1 when none was or only the local copy was (the JSON then says
+// why in "error"), 2 for bad arguments.
 #include "cli/ConfigCli.h"
 #include "service/ServiceLink.h"
 
@@ -43,8 +44,16 @@ int RunFetch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     const bool applied = link.Applied();
     const std::string extra = std::string(", \"source\": \"") + SourceName(link.Download().source()) +
                               "\", \"front_picture\": \"" + FrontName(link.FrontState()) + "\"";
-    qm::cli::PrintText(json ? qm::cli::ConfigJson(applied, session.Root(), extra) : qm::cli::ConfigText(applied));
-    return applied ? 0 : 1;
+    // The home site not reached (or its answer not taken) is a failure, also when the local
+    // copy was applied in its place.
+    const bool remote = link.Download().source() == qm::ConfigDownload::Source::Remote;
+    const std::string failure = remote ? std::string() : link.Download().failure();
+    if (json)
+        qm::cli::PrintText(qm::cli::WithJsonError(qm::cli::ConfigJson(applied, session.Root(), extra), failure));
+    else
+        qm::cli::PrintText(qm::cli::ConfigText(applied));
+    if (!failure.empty()) std::fprintf(stderr, "quillmar-cli config fetch: %s\n", failure.c_str());
+    return applied && failure.empty() ? 0 : 1;
 }
 
 const qm::cli::ConfigCommandRegistration kRegistration("fetch", RunFetch);

@@ -89,7 +89,7 @@ int Convert(const qm::cli::GlobalOptions &g, const std::vector<std::string> &wor
 
     qm::CurrencyEnvironment env;
     const qm::ProxyOptions proxy = session.Opts().proxy;
-    env.configureClient = [proxy](qm::THttpCli &c) { qm::ApplyProxySettings(c, proxy); };
+    env.proxy = [proxy] { return qm::ToProxySettings(proxy); };
     env.message = [](const std::string &text) { std::fprintf(stderr, "quillmar-cli currency: %s\n", text.c_str()); };
     env.pump = [] { QCoreApplication::processEvents(); };
     qm::CurrencyConverter conv(std::move(env));

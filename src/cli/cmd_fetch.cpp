@@ -8,7 +8,7 @@
 #include "cli/Command.h"
 
 #include "fakeweb/Server.h"
-#include "net/HttpCli.h"
+#include "net/HttpClients.h"
 #include "net/NetConfig.h"
 #include "net/Proxy.h"
 #include "settings/DataRoot.h"
@@ -78,8 +78,9 @@ int Fetch(const qm::cli::GlobalOptions &global, std::vector<std::string> args) {
     qm::Options options;
     qm::LoadOptions(options, root.optionsFile(), root.languageDir());  // absent: no proxy
 
-    qm::THttpCli client;
-    qm::ApplyProxySettings(client, options.proxy);
+    // The body streams to standard output: --max-size and --timeout are the caller's bounds.
+    const auto made = qm::MakeStreamingHttpClient(qm::ToProxySettings(options.proxy));
+    qm::THttpCli &client = *made;
     client.URL = url;
     client.Timeout = int(timeout * 1000);
     client.IdleTimeout = std::max(0, options.idleTimeout);

@@ -144,7 +144,7 @@ int Route(const GlobalOptions &g, const std::vector<std::string> &args) {
     RoadPlanner p;
     p.usFrom = a.usFrom, p.usTo = a.usTo, p.euFrom = a.euFrom, p.euTo = a.euTo;
     p.fastest = a.fastest;
-    p.configureClient = [&options](THttpCli &c) { ApplyProxySettings(c, options.proxy); };
+    p.proxy = [&options] { return ToProxySettings(options.proxy); };
     p.pump = [] { QCoreApplication::processEvents(); };
     Prepare(p, a);
     if (a.flip) p.Flip();

@@ -123,7 +123,8 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     };
     qm::UseBuiltInReaders(env);
     std::vector<qm::EngineReport> report;
-    int answered = 0;
+    int answered = 0;     // engines that gave a readable page
+    std::string failure;  // why none did, from the run that was meant to reach them
     std::string summary;
     auto countSites = [&list] {
         int n = 0;
@@ -135,7 +136,8 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
         if (runBuiltIn) {
             controller.StartWebSearch(typed);
             report = controller.Report();
-            answered += controller.Status().Answered();
+            answered += controller.Status().Readable();
+            failure = qm::SearchFailure(controller.Status());
             summary = qm::SearchStatusText(controller.Status(), false, countSites());
         }
         if (!templateOnly.empty()) {
@@ -143,12 +145,14 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
             byFiles.StartTemplateSearch(typed, &templateOnly, runBuiltIn);
             for (const auto &r : byFiles.Report())
                 if (r.enabled) report.push_back(r);
-            answered += byFiles.Status().Answered();
+            answered += byFiles.Status().Readable();
+            if (!runBuiltIn || failure.empty()) failure = qm::SearchFailure(byFiles.Status());
             if (!runBuiltIn) summary = qm::SearchStatusText(byFiles.Status(), false, countSites());
         }
     }
     const int sites = countSites();
-    if (answered == 0) summary = "No engine could be reached: check the connection or the proxy settings";
+    if (answered > 0) failure.clear();
+    if (answered == 0 && failure.empty()) failure = "no engine reached";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     std::string out;
@@ -179,6 +183,7 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
         out += first ? "],\n" : "\n ],\n";
         out += " \"sites\": " + std::to_string(sites) + ",\n \"answered\": " + std::to_string(answered) +
                ",\n \"summary\": " + qm::cli::JsonString(summary) + "}\n";
+        out = qm::cli::WithJsonError(std::move(out), failure);
     } else {
         for (const auto &r : list->Rows()) {
             if (r.caption.empty()) continue;

@@ -66,7 +66,7 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
 
     std::vector<qm::SmartEngineReport> report;
     bool cached = false, searched = false;
-    int answered = 0;
+    std::string failure, summary;  // why no engine gave a readable page; the status text
     std::string query;
     {
         qm::SmartSearchController controller(*list, env, session.Root());
@@ -76,7 +76,8 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
         query = controller.SmartQuery();
         if (searched) {
             report = controller.Report();
-            answered = controller.Status().Answered();
+            failure = qm::SearchFailure(controller.Status());
+            summary = qm::SearchStatusText(controller.Status(), false, 0);
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -88,6 +89,7 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
               ",\n \"rows\": " + qm::cli::SmartRowsJson(list->Rows()) + ",\n \"engines\": [";
         for (size_t i = 0; i < report.size(); ++i) out += std::string(i ? ",\n  " : "\n  ") + EngineJson(report[i]);
         out += report.empty() ? "]}\n" : "\n ]}\n";
+        out = qm::cli::WithJsonError(std::move(out), failure);
     } else {
         for (const auto &r : list->Rows()) {
             if (r.caption.empty() || r.subItems.size() < 5) continue;
@@ -98,8 +100,8 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    if (searched && answered == 0) {
-        std::fprintf(stderr, "quillmar-cli smart search: No engine could be reached: check the connection or the proxy settings\n");
+    if (searched && !failure.empty()) {
+        std::fprintf(stderr, "quillmar-cli smart search: %s\n", summary.c_str());
         return 3;
     }
     if (!cached && !searched) return 1;

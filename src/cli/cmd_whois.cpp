@@ -53,7 +53,7 @@ int Lookup(const qm::cli::GlobalOptions &g, const std::string &format, const std
     std::string alert;
     qm::WhoisEnvironment env;
     env.alert = [&](const std::string &text) { alert = text; };
-    env.configureClient = [&](qm::THttpCli &c) { qm::ApplyProxySettings(c, opt.proxy); };
+    env.proxy = [&] { return qm::ToProxySettings(opt.proxy); };
     env.cacheFolder = [&] { return qm::DataRoot(root).cacheFolder(qm::kWhoisCacheFolder); };
     env.disableQuestion = [] { return true; };  // nobody to ask; "register" says where Yes leads
     // Options given win; else the applied configuration's addresses (empty: the defaults).

@@ -7,6 +7,10 @@
 
 namespace qm {
 
+const char *const kNameNotResolved = "name not resolved";
+const char *const kRefusedTlsProxy = "refused / TLS / proxy failed";
+const char *const kBlockedOrUnreadable = "blocked or unreadable answers";
+
 std::string FailureReason(int error, int status) {
     switch (error) {
     case HttpOk: return status == 200 ? std::string() : "HTTP " + std::to_string(status);
@@ -150,19 +154,30 @@ void EngineStatusModel::PageRead(int row) {
     Changed(row, ColPages, ColPages);
 }
 
+void EngineStatusModel::PageReadable(int row) {
+    if (EngineStatus *s = RowAt(row)) s->readable = true;
+}
+
 void EngineStatusModel::RowAdded(int row) {
     EngineStatus *s = RowAt(row);
     if (!s) return;
     ++s->rows;
+    s->readable = true;  // also when the search ends before the page's end is judged
     Changed(row, ColRows, ColRows);
 }
 
 void EngineStatusModel::DuplicateRefused(int row) {
-    if (EngineStatus *s = RowAt(row)) ++s->duplicates;
+    if (EngineStatus *s = RowAt(row)) {
+        ++s->duplicates;
+        s->readable = true;
+    }
 }
 
 void EngineStatusModel::MergedIntoListed(int row) {
-    if (EngineStatus *s = RowAt(row)) ++s->merged;
+    if (EngineStatus *s = RowAt(row)) {
+        ++s->merged;
+        s->readable = true;
+    }
 }
 
 void EngineStatusModel::Done(int row, const std::string &note) {
@@ -224,7 +239,13 @@ int EngineStatusModel::TotalRows() const {
     return n;
 }
 
-bool EngineStatusModel::NoneReached() const { return Taking() > 0 && Answered() == 0; }
+int EngineStatusModel::Readable() const {
+    int n = 0;
+    for (const auto &s : rows_) n += s.readable;
+    return n;
+}
+
+bool EngineStatusModel::NoneReached() const { return Taking() > 0 && Readable() == 0; }
 
 void EngineStatusModel::SetEnd(SearchEnd end) {
     end_ = end;
@@ -240,6 +261,30 @@ void EngineStatusModel::SetStateIcons(std::array<QIcon, kEngineStateCount> icons
     if (Count() > 0) emit dataChanged(index(0, ColName), index(Count() - 1, ColName));
 }
 
+std::string SearchFailure(const EngineStatusModel &m) {
+    if (m.Taking() == 0 || m.Readable() > 0) return {};
+    int names = 0, connection = 0, answers = 0, failed = 0;
+    std::string only;  // the reason, while every failed engine gave the same one
+    for (const auto &s : m.Rows()) {
+        if (s.state == EngineState::Off) continue;
+        if (s.state != EngineState::Failed) {
+            answers += s.answered;  // done without a readable page: its pages gave nothing
+            continue;
+        }
+        // A sponsored engine's reason names its step first ("affiliate serve: refused").
+        const size_t colon = s.reason.rfind(": ");
+        const std::string why = colon == std::string::npos ? s.reason : s.reason.substr(colon + 2);
+        only = failed++ == 0 || only == why ? why : std::string("no engine reached");
+        if (why == "name not resolved") ++names;
+        else if (why == "refused" || why == "TLS" || why == "proxy failed") ++connection;
+        else if (s.answered || why.rfind("HTTP ", 0) == 0 || why == kUnreadableReason) ++answers;
+    }
+    if (names > 0 && names == failed) return kNameNotResolved;
+    if (connection > 0 && names + connection == failed) return kRefusedTlsProxy;
+    if (answers > 0) return kBlockedOrUnreadable;
+    return only.empty() ? std::string("no engine reached") : only;
+}
+
 std::string SearchStatusText(const EngineStatusModel &m, bool running, int sites) {
     auto plural = [](int n, const char *one, const char *many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -248,7 +293,13 @@ std::string SearchStatusText(const EngineStatusModel &m, bool running, int sites
         return "Searching: " + std::to_string(m.Finished()) + " of " + plural(m.Taking(), "engine", "engines") +
                " done, " + plural(sites, "site", "sites");
     if (m.Taking() == 0) return "No engine takes part: switch engines on in the options";
-    if (m.NoneReached()) return "No engine could be reached: check the connection or the proxy settings";
+    if (m.NoneReached()) {
+        const std::string why = SearchFailure(m);
+        if (why == kNameNotResolved) return "No engine could be reached: name not resolved, check the network connection";
+        if (why == kRefusedTlsProxy) return "No engine could be reached: refused / TLS / proxy failed, check the proxy settings";
+        if (why == kBlockedOrUnreadable) return "No engine gave a readable page: blocked or unreadable answers";
+        return "No engine could be reached: check the connection or the proxy settings";
+    }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f s", double(m.ElapsedMs()) / 1000.0);
     std::string text = plural(sites, "site", "sites") + " from " + plural(m.Answered(), "engine", "engines") +

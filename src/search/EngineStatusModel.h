@@ -35,6 +35,7 @@ struct EngineStatus {
     int64_t startMs = 0; // monotonic clock at the start
     int64_t ms = -1;     // start to done; -1 while it runs
     bool answered = false;  // some page came back with status 200
+    bool readable = false;  // some such page gave a row, a further page, or was a short one
     std::string reason;     // why it failed ("" unless failed)
     std::string note;       // "page limit", "result limit", ...
 };
@@ -74,6 +75,8 @@ public:
     void Fetching(int row, int page);
     void Received(int row, int64_t bytes);
     void PageRead(int row);
+    // The page just read was not the unreadable kind (see kUnreadableReason).
+    void PageReadable(int row);
     void RowAdded(int row);
     void DuplicateRefused(int row);
     void MergedIntoListed(int row);
@@ -90,7 +93,10 @@ public:
     int Answered() const;
     // Sum of the rows the engines added.
     int TotalRows() const;
-    // True when engines took part and every one of them failed without an answer.
+    // Engines that got a page that was not the unreadable kind: only these count as an
+    // answer when a search decides whether to replace its cache.
+    int Readable() const;
+    // True when engines took part and none of them got a readable page.
     bool NoneReached() const;
 
     // The search's own clock: started by Reset, read by the status texts.
@@ -121,12 +127,24 @@ private:
     bool ended_ = false;
 };
 
+// Why a search reached nothing (empty when an engine gave a readable page or none takes
+// part): "name not resolved", "refused / TLS / proxy failed", "blocked or unreadable
+// answers", else the one reason every engine failed with, else "no engine reached".
+std::string SearchFailure(const EngineStatusModel &engines);
+extern const char *const kNameNotResolved;
+extern const char *const kRefusedTlsProxy;
+extern const char *const kBlockedOrUnreadable;
+
 // The status bar's text for a search of `engines`:
 //   while it runs:      "Searching: 9 of 17 engines done, 134 sites"
 //   ended:              "271 sites from 17 engines in 1.1 s", followed by the reason when it
 //                       was not that every engine was done (": result limit reached",
 //                       ": stopped");
-//   no engine reached:  "No engine could be reached: check the connection or the proxy settings".
+//   no engine reached:  what went wrong and what to check, from SearchFailure:
+//                       "No engine could be reached: name not resolved, check the network connection",
+//                       "No engine could be reached: refused / TLS / proxy failed, check the proxy settings",
+//                       "No engine gave a readable page: blocked or unreadable answers",
+//                       else "No engine could be reached: check the connection or the proxy settings".
 // `running` tells whether the search still runs; `sites` is the list's count.
 std::string SearchStatusText(const EngineStatusModel &engines, bool running, int sites);
 

@@ -47,6 +47,10 @@ bool PageQueue::Contains(std::string_view address) const {
 bool PageQueue::AddPage(std::string_view address, std::string_view state) {
     const uint64_t hash = FoldedHash(address);
     if (Find(address, hash) != std::string::npos) return false;
+    if (entries_.size() >= kMaxEntries) {
+        ++dropped_;
+        return false;
+    }
     entries_.push_back({std::string(address), std::string(state)});
     hashes_.push_back(hash);
     Index(entries_.size() - 1);
@@ -54,6 +58,10 @@ bool PageQueue::AddPage(std::string_view address, std::string_view state) {
 }
 
 void PageQueue::Append(std::string_view address, std::string_view state) {
+    if (entries_.size() >= kMaxEntries) {
+        ++dropped_;
+        return;
+    }
     entries_.push_back({std::string(address), std::string(state)});
     hashes_.push_back(FoldedHash(address));
     Index(entries_.size() - 1);
@@ -64,6 +72,7 @@ void PageQueue::clear() {
     hashes_.clear();
     table_.clear();
     unhandledFrom_ = 0;
+    dropped_ = 0;
 }
 
 std::string PageQueue::TakeNext() {

@@ -2,7 +2,33 @@
 
 #include "search/EngineStatusModel.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace qm {
+
+namespace {
+
+int g_runDeadline = 120;
+std::function<int64_t()> g_clock;
+
+int64_t NowMs() {
+    if (g_clock) return g_clock();
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer.elapsed();
+}
+
+}  // namespace
+
+void PagedRequest::SetRunDeadline(int seconds) { g_runDeadline = std::max(0, seconds); }
+int PagedRequest::RunDeadline() { return g_runDeadline; }
+void PagedRequest::SetClock(std::function<int64_t()> now) { g_clock = std::move(now); }
+
+bool PagedRequest::PastDeadline() const {
+    return g_runDeadline > 0 && startedMs_ >= 0 && NowMs() - startedMs_ >= int64_t(g_runDeadline) * 1000;
+}
 
 PagedRequest::PagedRequest(SearchKind kind, int slot, std::unique_ptr<HttpClientPort> client,
                            EngineStatusModel *status)
@@ -49,12 +75,14 @@ void PagedRequest::QueueFirstPage(const std::string &address) {
 }
 
 void PagedRequest::MarkStarted() {
+    if (startedMs_ < 0) startedMs_ = NowMs();
     busy_ = true;
     if (status_) status_->Started(slot_);
 }
 
 void PagedRequest::StartFirstPage() {
     if (!client_ || queue_.empty()) return;
+    if (startedMs_ < 0) startedMs_ = NowMs();
     body_.clear();
     if (client_->Busy()) client_->Abort();
     queue_[0].state = "ON";
@@ -120,8 +148,17 @@ void PagedRequest::ReportIdle() {
     } else if (unreadable_ && seen_ == 0) {
         status_->Failed(slot_, kUnreadableReason);
     } else {
-        status_->Done(slot_, pageLimit_ ? "page limit" : stopped_ ? "result limit" : "");
+        status_->Done(slot_, Notes());
     }
+}
+
+std::string PagedRequest::Notes() const {
+    std::string note = deadline_ ? "deadline" : pageLimit_ ? "page limit" : stopped_ ? "result limit" : "";
+    if (queue_.Dropped() > 0) {
+        if (!note.empty()) note += ", ";
+        note += std::to_string(queue_.Dropped()) + " further links dropped";
+    }
+    return note;
 }
 
 void PagedRequest::OnData(std::string_view bytes) {
@@ -152,9 +189,12 @@ void PagedRequest::OnDone(int error) {
             const size_t queuedBefore = queue_.size();
             const bool read = !page.empty() && ReadPage(page, address);
             unreadable_ = read && page.size() > kUnreadableSize && seen_ == seenBefore && queue_.size() == queuedBefore;
+            if (!unreadable_ && status_ && !doomed_) status_->PageReadable(slot_);
         }
         if (SearchRuns()) {
-            if (fetched_ < kMaxPages) {
+            if (PastDeadline()) {
+                deadline_ = !NextPageUrl(queue_).empty();  // a page was left unfetched
+            } else if (fetched_ < kMaxPages) {
                 std::string next = NextPageUrl(queue_);
                 if (!next.empty()) {
                     FetchNext(next);

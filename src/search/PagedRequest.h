@@ -19,6 +19,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +34,15 @@ public:
     // A page of status 200 longer than this that yields neither a row nor a further page
     // means the reader no longer fits the service's pages.
     static constexpr size_t kUnreadableSize = 2048;
+
+    // The whole run of one engine may last this long (seconds; 0: no deadline). Past it the
+    // engine fetches no further page and ends as "deadline" with what it has, so a search
+    // ends within the deadline plus one page's own bound. Set from $NET_EngineDeadline.
+    static void SetRunDeadline(int seconds);
+    static int RunDeadline();
+    // The steady clock the deadline is measured on, in ms (tests script it); empty: the
+    // system's monotonic clock.
+    static void SetClock(std::function<int64_t()> now);
 
     // `slot` is the registry slot within `kind`'s range and the row in `status` (may be null).
     PagedRequest(SearchKind kind, int slot, std::unique_ptr<HttpClientPort> client, EngineStatusModel *status);
@@ -80,6 +91,7 @@ public:
     bool Stopped() const { return stopped_; } // reached the per-engine maximum
     bool CutShort() const { return cutShort_; }
     bool PageLimitReached() const { return pageLimit_; }
+    bool DeadlineReached() const { return deadline_; }
     int LastError() const { return lastError_; }
     int LastStatus() const { return lastStatus_; }
 
@@ -117,6 +129,8 @@ private:
     bool IsCurrent() const;
     void FetchNext(const std::string &address);
     void ReportIdle();
+    std::string Notes() const;  // "page limit", "deadline", dropped links, ...
+    bool PastDeadline() const;
 
     SearchKind kind_;
     int slot_;
@@ -129,6 +143,8 @@ private:
     bool cutShort_ = false;    // went idle because the search stopped reading
     bool pageLimit_ = false;   // pages were left in the queue at kMaxPages
     bool unreadable_ = false;  // the last page read gave nothing
+    bool deadline_ = false;    // the run's deadline left pages unfetched
+    int64_t startedMs_ = -1;   // when the engine began, on the deadline's clock
     std::string failure_;      // set by Fail
     int pages_ = 0;
     int fetched_ = 0;

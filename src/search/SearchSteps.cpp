@@ -47,7 +47,9 @@ bool BeginSearchRun(const SearchHooks &hooks, SearchRun &run, const std::string 
 
 void EndSearchRun(const SearchHooks &hooks, SearchRun &run, ResultListModel *list, EngineStatusModel *status) {
     run.Ended();
-    const bool failed = status && status->Taking() > 0 && status->Answered() == 0;
+    // Only a readable page counts as an answer: garbage, a portal or a login page that
+    // yields nothing must not replace the query's earlier cache.
+    const bool failed = status && status->NoneReached();
     if (hooks.saveCache && !failed) hooks.saveCache(run.Query());
     if (!run.Muted() && !run.Closing() && hooks.playSound) hooks.playSound("/Sounds/Stop.wav");
     if (list && list->Count() == 0) {

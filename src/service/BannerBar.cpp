@@ -45,27 +45,27 @@ std::string CutBannerCookie(const std::string &setCookie) {
 }
 
 BannerBar::BannerBar(std::string dataRoot, Random random)
-    : cookieStore_(CookieFileIn(dataRoot)), random_(std::move(random)) {
+    : cookieStore_(CookieFileIn(dataRoot)), random_(std::move(random)), client_(MakeHttpClient(kBannerLimits)) {
     if (!random_) {
         auto engine = std::make_shared<std::mt19937>(
             uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
         random_ = [engine] { return uint32_t((*engine)() & 0x7fffffffu); };
     }
-    client_.Agent = kAgent;
-    QObject::connect(&client_, &THttpCli::OnDocData, [this](THttpCli *, const char *data, qsizetype n) {
+    client_->Agent = kAgent;
+    QObject::connect(client_.get(), &THttpCli::OnDocData, [this](THttpCli *, const char *data, qsizetype n) {
         slots_[0].data.append(data, size_t(n));
     });
-    QObject::connect(&client_, &THttpCli::OnCookie,
+    QObject::connect(client_.get(), &THttpCli::OnCookie,
                      [this](THttpCli *, const std::string &text, bool &accept) {
                          Cookie(text);
                          // The slot's own cookies travel with the next hop, not the client's jar.
                          accept = false;
                      });
-    QObject::connect(&client_, &THttpCli::OnLocationChange, [this](THttpCli *c) {
+    QObject::connect(client_.get(), &THttpCli::OnLocationChange, [this](THttpCli *c) {
         hopUrl_ = c->ResponseLocation();
         c->Cookie = slots_[0].cookies;
     });
-    QObject::connect(&client_, &THttpCli::OnRequestDone,
+    QObject::connect(client_.get(), &THttpCli::OnRequestDone,
                      [this](THttpCli *c, HttpRequest, int error) {
                          if (c->Busy()) return;  // the end of a request a newer one replaced
                          Done(error);
@@ -118,16 +118,15 @@ void BannerBar::Step() {
     }
     if (url.empty()) return;
 
-    if (client_.Busy()) client_.Abort();
+    if (client_->Busy()) client_->Abort();
     s.cookies.clear();
     s.data.clear();
-    client_.URL = url;
-    client_.Reference = s.config.referrer;
-    client_.Cookie.clear();
-    if (configureClient) configureClient(client_);
-    ApplyHttpLimits(client_, limits_);
+    client_->URL = url;
+    client_->Reference = s.config.referrer;
+    client_->Cookie.clear();
+    if (proxy) ApplyProxySettings(*client_, proxy());
     hopUrl_ = url;
-    if (client_.GetASync() && requested) requested(url);
+    if (client_->GetASync() && requested) requested(url);
 }
 
 void BannerBar::Cookie(const std::string &text) {
@@ -143,7 +142,7 @@ void BannerBar::Cookie(const std::string &text) {
 
 void BannerBar::Done(int error) {
     Slot &s = slots_[0];
-    const int status = client_.ResponseStatus();
+    const int status = client_->ResponseStatus();
     if ((status == 200 || status == 0) && !closing_) {
         if (error != HttpOk) {
             s.data.clear();
@@ -201,7 +200,7 @@ void BannerBar::Click() {
 }
 
 void BannerBar::Abort() {
-    if (client_.Busy()) client_.Abort();
+    if (client_->Busy()) client_->Abort();
 }
 
 }  // namespace qm

@@ -4,7 +4,7 @@
 // is over, keeps the banner's cookies, decodes the picture and decides what a click on it
 // opens. It shows nothing itself: the window (or quillmar-cli) listens to its events.
 #include "net/CookieStore.h"
-#include "net/HttpCli.h"
+#include "net/HttpClients.h"
 #include "service/RemoteConfig.h"
 
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qm {
@@ -53,7 +54,7 @@ public:
     BannerBar &operator=(const BannerBar &) = delete;
 
     // ---- Events ----
-    std::function<void(THttpCli &)> configureClient;         // proxy settings, before each request
+    std::function<ProxySettings()> proxy;                   // read before each request
     std::function<void(const std::string &url)> requested;  // a banner request started
     std::function<void(const QImage &)> showPicture;        // a banner or the front picture
     std::function<void()> showSupport;                      // the label says $LANG_SUPPORT
@@ -70,7 +71,6 @@ public:
     void Click();  // the picture was clicked
     void Abort();  // the banner request, if one runs
     void SetClosing() { closing_ = true; }
-    void SetLimits(const HttpLimits &limits) { limits_ = limits; }
 
     // ---- State ----
     int SlotCount() const { return slotCount_; }
@@ -78,7 +78,10 @@ public:
     bool Clickable() const { return clickable_; }
     bool Closing() const { return closing_; }
     bool Hidden() const { return hidden_; }
-    bool Busy() const { return client_.Busy(); }
+    bool Busy() const { return client_->Busy(); }
+    // The last banner request's transfer error (HttpError) and status.
+    int LastError() const { return client_->LastError(); }
+    int LastStatus() const { return client_->ResponseStatus(); }
     const std::string &Hint() const { return hint_; }
     const QImage &Picture() const { return picture_; }  // what the bar shows (null: built-in)
     bool SupportShown() const { return supportShown_; }
@@ -101,8 +104,7 @@ private:
     bool supportShown_ = false;
     std::string hint_ = kDefaultHint;
     QImage picture_;
-    HttpLimits limits_{1LL << 20, 20, 60000};
-    THttpCli client_;       // HPUB
+    std::unique_ptr<THttpCli> client_;  // HPUB, with kBannerLimits
     std::string hopUrl_;    // the address the answer being read came from
 };
 

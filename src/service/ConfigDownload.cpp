@@ -41,6 +41,7 @@ void ConfigDownload::Done(const ConfigFetchResult &result) {
     if (phase_ != Phase::Downloading && phase_ != Phase::Retrying) return;
     StringList lines = BodyLines(result.body);
     if (Acceptable(result, lines)) {
+        failure_.clear();
         std::string bytes;
         // Lines joined by CR LF: the last (empty) line makes the file end with CR LF, and
         // reading the file back gives the same lines.
@@ -54,6 +55,10 @@ void ConfigDownload::Done(const ConfigFetchResult &result) {
         apply_(lines);
         return;
     }
+    failure_ = !result.failure.empty()        ? result.failure
+               : result.status != 200         ? "HTTP " + std::to_string(result.status)
+               : !result.complete             ? std::string("connection lost")
+                                              : std::string("no configuration could be read");
     if (phase_ == Phase::Downloading) {
         phase_ = Phase::Retrying;
         Request();

@@ -15,6 +15,7 @@ struct ConfigFetchResult {
     int status = 0;         // HTTP status, 0 when none
     bool complete = false;  // as many body bytes as announced (or no length announced)
     std::string body;
+    std::string failure;    // the transfer error's reason ("time-out", "refused", ...); "" when none
 };
 
 class ConfigDownload {
@@ -36,6 +37,8 @@ public:
     Phase phase() const { return phase_; }
     Source source() const { return source_; }
     int requests() const { return requests_; }
+    // Why the last answer was not taken ("" when it was, or before any answer).
+    const std::string &failure() const { return failure_; }
 
     // The lines an answer body gives (its lines and one empty line after them), and
     // whether they may replace the local copy: a complete status-200 answer of more than
@@ -54,6 +57,7 @@ private:
     Phase phase_ = Phase::NotStarted;
     Source source_ = Source::None;
     int requests_ = 0;
+    std::string failure_;
 };
 
 }  // namespace qm

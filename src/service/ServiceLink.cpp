@@ -1,6 +1,7 @@
 #include "service/ServiceLink.h"
 
 #include "net/ServiceHosts.h"
+#include "search/EngineStatusModel.h"
 #include "settings/DataRoot.h"
 #include "settings/Opt.h"
 
@@ -35,9 +36,7 @@ void WholeBodyFetch::Abort() {
 void WholeBodyFetch::Start(const std::string &url, const ProxySettings &proxy, const HttpLimits &limits, Done done) {
     Abort();
     body_.clear();
-    client_ = new THttpCli(owner_);
-    ApplyProxySettings(*client_, proxy);
-    ApplyHttpLimits(*client_, limits);
+    client_ = MakeHttpClient(limits, proxy, owner_).release();
     client_->URL = url;
     QObject::connect(client_, &THttpCli::OnDocData, client_,
                      [this](THttpCli *, const char *data, qsizetype n) { body_.append(data, size_t(n)); });
@@ -46,6 +45,7 @@ void WholeBodyFetch::Start(const std::string &url, const ProxySettings &proxy, c
         ConfigFetchResult r;
         r.ok = error == HttpOk;
         r.status = c->ResponseStatus();
+        if (error != HttpOk) r.failure = FailureReason(error, 0);
         // A body shorter (or longer) than announced is cut; a compressed one is checked by
         // the client itself.
         const std::string length = c->ResponseHeader("Content-Length");
@@ -61,7 +61,9 @@ void WholeBodyFetch::Start(const std::string &url, const ProxySettings &proxy, c
     });
     if (!client_->GetASync()) {
         Abort();
-        done({});
+        ConfigFetchResult r;
+        r.failure = FailureReason(HttpBadUrl, 0);
+        done(r);
     }
 }
 

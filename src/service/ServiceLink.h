@@ -2,7 +2,7 @@
 // The run's link to the home site: the configuration download (one retry, then the local
 // copy "Options/qm_config.ini"), applying what it gives, and the front picture download.
 // No widgets: the window and the command line listen to its events.
-#include "net/HttpCli.h"
+#include "net/HttpClients.h"
 #include "net/Proxy.h"
 #include "service/ConfigDownload.h"
 #include "service/FrontPicture.h"
@@ -26,7 +26,7 @@ struct ServiceLinkSettings {
     std::string address;  // the configuration's address; empty: DefaultConfigAddress()
     ProxySettings proxy;
     // The configuration and the picture are small: 1 MB at most, the options' idle time-out.
-    HttpLimits limits{1LL << 20, 20, 60000};
+    HttpLimits limits = kConfigLimits;
 };
 // The settings of a run from the options (proxy, idle time-out).
 ServiceLinkSettings ServiceLinkSettingsFrom(const Options &options, std::string dataRoot);

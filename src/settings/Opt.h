@@ -99,6 +99,7 @@ public:
     WindowGeometry window;
     ProxyOptions proxy;
     int idleTimeout = 20;  // seconds without a byte before a request gives up; 0: never
+    int engineDeadline = 120;  // seconds one engine's whole run may take; 0: no deadline
     bool noStartupLogo = false;
     int pingAmount = 5;
     int pingDelay = 500;  // ms

@@ -51,7 +51,7 @@ struct HistoryBox {
 // emitted as UTF-8, every other byte is kept.
 std::string CleanHtmlText(std::string_view text);
 
-// Escapes "&", "<", ">" and the double quote for HTML text and attribute values.
+// Escapes "&", "<", ">" and both quotes for HTML text and attribute values (either quoting).
 std::string HtmlEscape(std::string_view text);
 
 // The select-all toggle of the lists: with more than half of the rows selected it clears the

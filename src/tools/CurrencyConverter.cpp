@@ -1,6 +1,6 @@
 #include "tools/CurrencyConverter.h"
 
-#include "net/HttpCli.h"
+#include "net/HttpClients.h"
 #include "net/ServiceHosts.h"
 #include "toolkit/Misc.h"
 #include "tools/Currency.h"
@@ -13,7 +13,7 @@ namespace qm {
 CurrencyConverter::CurrencyConverter(CurrencyEnvironment env, QObject *parent)
     : QObject(parent),
       env_(std::move(env)),
-      client_(new THttpCli(this)),
+      client_(MakeHttpClient(kToolLimits, env_.proxy ? env_.proxy() : ProxySettings{}, this).release()),
       from_(kDefaultCurrencyFrom),
       to_(kDefaultCurrencyTo) {
     client_->setObjectName("HTPDOL");
@@ -68,7 +68,7 @@ bool CurrencyConverter::Start() {
     body_.clear();
     lastRequest_ = path;
     client_->URL = "http://" + ServiceHostFor(kQuoteHostKey) + path;
-    if (env_.configureClient) env_.configureClient(*client_);
+    if (env_.proxy) ApplyProxySettings(*client_, env_.proxy());
     if (!client_->GetASync()) return false;
     ++outstanding_;
     SetBusy(true);

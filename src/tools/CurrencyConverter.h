@@ -5,6 +5,8 @@
 //
 // A conversion runs from Start() to `finished`. Changing a currency or flipping while it
 // runs aborts it, so that an answer is never shown under a pair it was not asked for.
+#include "net/Proxy.h"
+
 #include <QObject>
 
 #include <functional>
@@ -15,7 +17,7 @@ namespace qm {
 class THttpCli;
 
 struct CurrencyEnvironment {
-    std::function<void(THttpCli &)> configureClient;  // proxy settings, before every request
+    std::function<ProxySettings()> proxy;             // read again before every request
     std::function<void()> startSound;                 // unless audio alerts are off
     std::function<void(const std::string &)> message; // a conversion that read no rate
     std::function<void()> pump;                       // lets pending events run

@@ -1,7 +1,7 @@
 // The road planner's tables, requests, saved text and controller.
 #include "tools/RoadPlanner.h"
 
-#include "net/HttpCli.h"
+#include "net/HttpClients.h"
 #include "net/ServiceHosts.h"
 #include "toolkit/AtomicFile.h"
 #include "toolkit/Misc.h"
@@ -279,7 +279,7 @@ void RoadPlanner::setBusy(bool busy) {
 bool RoadPlanner::Request() {
     if (busy_) return false;
     if (!client_) {
-        client_ = new THttpCli(this);
+        client_ = MakeHttpClient(kToolLimits, {}, this).release();
         connect(client_, &THttpCli::OnDocData, this,
                 [this](THttpCli *, const char *data, qsizetype n) { stream_.append(data, size_t(n)); });
         connect(client_, &THttpCli::OnRequestDone, this, [this](THttpCli *, HttpRequest, int error) { onDone(error); });
@@ -289,7 +289,7 @@ bool RoadPlanner::Request() {
     requestMode_ = mode_;
     setBusy(true);
     stream_.clear();
-    if (configureClient) configureClient(*client_);
+    if (proxy) ApplyProxySettings(*client_, proxy());
     client_->URL = RequestUrl();
     if (!client_->GetASync()) {
         // The client was still finishing the aborted request: nothing was sent.

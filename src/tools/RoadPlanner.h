@@ -7,6 +7,8 @@
 // Everything here is display-free: the window's page (src/app/RoadPage) and
 // `quillmar-cli route` drive the same RoadPlanner. Texts are UTF-8; page bytes are kept
 // as they arrive.
+#include "net/Proxy.h"
+
 #include <QObject>
 
 #include <array>
@@ -122,8 +124,8 @@ public:
     RoadEuPlace euFrom, euTo;
     bool fastest = false;  // CHK_ROAD_FAST
 
-    // Set up every client before its request (proxy settings).
-    std::function<void(THttpCli &)> configureClient;
+    // The proxy settings, read again before every request.
+    std::function<ProxySettings()> proxy;
     // Lets the event loop run while a page is read.
     std::function<void()> pump;
     // True once the window closes: a running scan stops.

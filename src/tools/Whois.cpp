@@ -1,6 +1,6 @@
 #include "tools/Whois.h"
 
-#include "net/HttpCli.h"
+#include "net/HttpClients.h"
 #include "net/ServiceHosts.h"
 #include "toolkit/AtomicFile.h"
 #include "toolkit/DisplayText.h"
@@ -223,13 +223,12 @@ WhoisLookup::Start WhoisLookup::Lookup(const std::string &boxText) {
     last_.request = WhoisGatewayAddress(last_.domain, env_.gatewayAddress ? env_.gatewayAddress() : std::string());
     SetRunning(true);
 
-    gateway_ = std::make_unique<THttpCli>();
+    gateway_ = MakeHttpClient(kToolLimits, env_.proxy ? env_.proxy() : ProxySettings{});
     THttpCli *c = gateway_.get();
     connect(c, &THttpCli::OnDocData, this, [this](THttpCli *, const char *data, qsizetype n) {
         buffer_.append(data, size_t(n));
     });
     connect(c, &THttpCli::OnRequestDone, this, [this](THttpCli *, HttpRequest, int error) { OnGatewayDone(error); });
-    if (env_.configureClient) env_.configureClient(*c);
     c->URL = last_.request;
     if (!c->GetASync()) OnGatewayDone(HttpBadUrl);
     return Start::Started;
@@ -260,10 +259,9 @@ void WhoisLookup::OnGatewayDone(int error) {
         lines_.emplace_back();
         emit linesChanged();
         if (IsPlainHostName(last_.domain)) {
-            check_ = std::make_unique<THttpCli>();
+            check_ = MakeHttpClient(kHeadCheckLimits, env_.proxy ? env_.proxy() : ProxySettings{});
             THttpCli *c = check_.get();
             connect(c, &THttpCli::OnRequestDone, this, [this](THttpCli *, HttpRequest, int e) { OnCheckDone(e); });
-            if (env_.configureClient) env_.configureClient(*c);
             c->URL = "http://" + last_.domain;
             checking = c->HeadASync();
             if (!checking) check_.reset();

@@ -3,6 +3,7 @@
 // the registration offer for a free name, the check of the domain's own web server, and a
 // small cache file per domain. The pieces that read outside input are plain functions, so
 // the command line, the tests and the fuzz target use them without a network.
+#include "net/Proxy.h"
 #include "tools/NetToolsText.h"
 
 #include <QObject>
@@ -77,7 +78,7 @@ struct WhoisEnvironment {
     std::function<void(const std::string &address)> openInBrowser;
     std::function<void(const std::string &domain)> setBoxText;
     std::function<void()> pushHistory;                   // the domain box, after setBoxText
-    std::function<void(THttpCli &client)> configureClient;  // proxy settings, before each request
+    std::function<ProxySettings()> proxy;                // read before each request
     std::function<std::string()> cacheFolder;            // Cache/WHOSearch of the data root
     std::function<bool()> disableQuestion;               // $DisableWHOQuestion
     std::function<std::string()> gatewayAddress;         // $WHOIS_URL; empty: the default

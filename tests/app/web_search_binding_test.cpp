@@ -132,7 +132,7 @@ TEST(WebSearchBinding, EnginePanelAndStatusText) {
         QObject::connect(engines, &QAbstractItemModel::dataChanged,
                          [&] { seenWhileRunning << w.SearchStatus()->text(); });
         page->SearchButton()->click();
-        EXPECT_EQ(w.SearchStatus()->text(), "No engine could be reached: check the connection or the proxy settings");
+        EXPECT_EQ(w.SearchStatus()->text(), "No engine could be reached: refused / TLS / proxy failed, check the proxy settings");
         ASSERT_EQ(engines->rowCount(), 17);
         for (int r = 0; r < engines->rowCount(); ++r) {
             EXPECT_EQ(engines->index(r, 1).data().toString(), "failed") << r;

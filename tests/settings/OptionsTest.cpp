@@ -44,6 +44,7 @@ const char *const kDefaultFile =
     "$PROXY_USER\t\t=\t\r\n"
     "$PROXY_PASS\t\t=\t\r\n"
     "$NET_IdleTimeout\t=\t20\r\n"
+    "$NET_EngineDeadline\t=\t120\r\n"
     "$NoStartupLogo\t\t=\tNO\r\n"
     "$PING_Amount\t\t=\t5\r\n"
     "$PING_Delay\t\t=\t500\r\n"

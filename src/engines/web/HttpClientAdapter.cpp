@@ -8,7 +8,7 @@
 
 namespace qm {
 
-THttpCliPort::THttpCliPort() : cli_(std::make_unique<THttpCli>()) {
+THttpCliPort::THttpCliPort(std::unique_ptr<THttpCli> client) : cli_(std::move(client)) {
     QObject::connect(cli_.get(), &THttpCli::OnDocData, [this](THttpCli *, const char *buffer, qsizetype count) {
         if (onData) onData(std::string_view(buffer, size_t(count)));
     });
@@ -43,10 +43,8 @@ std::string THttpCliPort::ResponseLocation() const {
 
 HttpClientFactory MakeHttpClientFactory(std::function<ProxySettings()> proxy, std::function<HttpLimits()> limits) {
     return [proxy, limits]() -> std::unique_ptr<HttpClientPort> {
-        auto port = std::make_unique<THttpCliPort>();
-        ApplyProxySettings(port->Client(), proxy ? proxy() : ProxySettings{});
-        ApplyHttpLimits(port->Client(), limits ? limits() : HttpLimits{});
-        return port;
+        return std::make_unique<THttpCliPort>(
+            MakeHttpClient(limits ? limits() : kEnginePageLimits, proxy ? proxy() : ProxySettings{}));
     };
 }
 

@@ -3,6 +3,7 @@
 // options to the settings a web search reads.
 #include "engines/web/WebSearchController.h"
 #include "net/HttpCli.h"
+#include "net/HttpClients.h"
 #include "net/Proxy.h"
 #include "search/HttpClientPort.h"
 
@@ -17,7 +18,7 @@ class Options;
 // client made at run time.
 class THttpCliPort : public HttpClientPort {
 public:
-    THttpCliPort();
+    explicit THttpCliPort(std::unique_ptr<THttpCli> client);
     ~THttpCliPort() override;
 
     void SetUrl(const std::string &url) override;
@@ -42,7 +43,7 @@ private:
 };
 
 // Clients with the proxy settings of `proxy()` and the bounds of `limits()` applied when each
-// is made (no function: no proxy, and the bounds of engine pages, HttpLimits{}).
+// is made (no function: no proxy, and the bounds of engine pages, kEnginePageLimits).
 HttpClientFactory MakeHttpClientFactory(std::function<ProxySettings()> proxy = {},
                                         std::function<HttpLimits()> limits = {});
 

@@ -2,6 +2,8 @@
 // Verification of result addresses: for each checked row of the web list a light HEAD
 // request tells whether the site still answers, up to 15 at a time, and the row's icon
 // shows the outcome. While it runs the web search button acts as its Stop button.
+#include "net/HttpClients.h"
+
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QTimer>
@@ -64,9 +66,9 @@ signals:
 };
 using CheckClientFactory = std::function<std::unique_ptr<CheckClient>()>;
 
-// Clients on THttpCli; `configure` applies the connection settings (proxy and so on) to
-// each new client.
-CheckClientFactory HttpCheckClients(std::function<void(THttpCli &)> configure = {});
+// Clients on THttpCli from the program's bounded factory, with the proxy settings `proxy`
+// gives for each new client.
+CheckClientFactory HttpCheckClients(std::function<ProxySettings()> proxy = {}, HttpLimits limits = kHeadCheckLimits);
 
 // One checker: its client, whether it is busy, the row it checks, the failures seen.
 struct TURLChecker {

@@ -1,7 +1,7 @@
 // The verification's checkers on the program's HTTP client.
 #include "engines/web/UrlChecker.h"
 
-#include "net/HttpCli.h"
+#include "net/HttpClients.h"
 
 namespace qm {
 
@@ -9,41 +9,40 @@ namespace {
 
 class HttpCheckClient : public CheckClient {
 public:
-    explicit HttpCheckClient(const std::function<void(THttpCli &)> &configure) {
+    HttpCheckClient(const ProxySettings &proxy, const HttpLimits &limits) : client_(MakeHttpClient(limits, proxy)) {
         // A new checker is prepared once with an empty address.
         Prepare(CheckRequest{});
-        if (configure) configure(client_);
-        connect(&client_, &THttpCli::OnRequestDone, this,
+        connect(client_.get(), &THttpCli::OnRequestDone, this,
                 [this](THttpCli *, HttpRequest, int error) { emit done(error); });
         // A failure at the socket level aborts the request; its done event follows.
-        connect(&client_, &THttpCli::OnSocketError, this, [this](THttpCli *, int) { client_.Abort(); });
+        connect(client_.get(), &THttpCli::OnSocketError, this, [this](THttpCli *, int) { client_->Abort(); });
     }
 
     bool Head(const CheckRequest &request) override {
-        if (client_.Busy()) client_.Abort();
+        if (client_->Busy()) client_->Abort();
         Prepare(request);
-        return client_.HeadASync();
+        return client_->HeadASync();
     }
-    void Abort() override { client_.Abort(); }
-    int Status() const override { return client_.ResponseStatus(); }
+    void Abort() override { client_->Abort(); }
+    int Status() const override { return client_->ResponseStatus(); }
 
 private:
     void Prepare(const CheckRequest &r) {
-        client_.URL = r.url;
-        client_.Agent = r.agent;
-        client_.NoCache = r.noCache;
-        client_.ModifiedSince = 0;
-        client_.Reference = r.referrer;
-        client_.Sender.clear();
+        client_->URL = r.url;
+        client_->Agent = r.agent;
+        client_->NoCache = r.noCache;
+        client_->ModifiedSince = 0;
+        client_->Reference = r.referrer;
+        client_->Sender.clear();
     }
 
-    THttpCli client_;
+    std::unique_ptr<THttpCli> client_;
 };
 
 }  // namespace
 
-CheckClientFactory HttpCheckClients(std::function<void(THttpCli &)> configure) {
-    return [configure] { return std::make_unique<HttpCheckClient>(configure); };
+CheckClientFactory HttpCheckClients(std::function<ProxySettings()> proxy, HttpLimits limits) {
+    return [proxy, limits] { return std::make_unique<HttpCheckClient>(proxy ? proxy() : ProxySettings{}, limits); };
 }
 
 }  // namespace qm

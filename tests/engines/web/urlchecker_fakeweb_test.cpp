@@ -57,7 +57,7 @@ protected:
     std::string Site(const std::string &path) const { return "http://" + ServiceHostFor("verify-sites") + path; }
     void MakeVerification(int timeoutMs) {
         verification_ = std::make_unique<UrlVerification>(
-            *list_, HttpCheckClients([timeoutMs](THttpCli &c) { c.Timeout = timeoutMs; }));
+            *list_, HttpCheckClients({}, HttpLimits{kHeadCheckLimits.maxSize, kHeadCheckLimits.idleTimeout, timeoutMs}));
     }
 
     std::unique_ptr<fakeweb::Server> server_;

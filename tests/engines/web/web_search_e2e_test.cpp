@@ -10,7 +10,9 @@
 #include "support/SharedFakeWeb.h"
 #include "net/NetConfig.h"
 #include "net/ServiceHosts.h"
+#include "search/EngineStatusModel.h"
 #include "search/ExpandQuery.h"
+#include "search/PagedRequest.h"
 #include "search/SiteMerge.h"
 #include "service/RemoteConfig.h"
 
@@ -370,7 +372,7 @@ TEST_F(E2E, NoEngineReachedKeepsTheEarlierCache) {
         EXPECT_EQ(s.At(i).reason, expected) << s.At(i).name;
         EXPECT_EQ(c.Report()[size_t(i)].status, "error") << s.At(i).name;
     }
-    EXPECT_EQ(SearchStatusText(s, false, 0), "No engine could be reached: check the connection or the proxy settings");
+    EXPECT_EQ(SearchStatusText(s, false, 0), "No engine could be reached: refused / TLS / proxy failed, check the proxy settings");
 
     // Every engine switched off: an empty result, written as the query's cache.
     Only({});
@@ -473,6 +475,89 @@ TEST_F(E2E, EnginesBoundedAgainstHostileHosts) {
         EXPECT_LE(c.Status().At(0).bytes, limits.maxSize) << k.reason;
         hostile.stop();
     }
+}
+
+// A search that reached nothing readable says why and what to check, and keeps the query's
+// earlier cache; a short page without a record is a real "nothing found" and is cached.
+TEST_F(E2E, NothingReadableSaysWhyAndKeepsTheCache) {
+    fakeweb::Server::Options o;
+    o.withServices = false;
+    o.misbehave = fakeweb::Misbehave::Portal;
+    fakeweb::Server portal(o);
+    ASSERT_TRUE(portal.start(0));
+    Odd().mode = int(Misbehaviour::Record);
+    struct Case {
+        std::string target;  // where the engine's host is sent
+        std::string reason;  // the engine's
+        std::string failure; // the search's
+        int saves;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:" + std::to_string(portal.port()), kUnreadableReason, kBlockedOrUnreadable, 0},
+        {"127.0.0.1:1", "refused", kRefusedTlsProxy, 0},
+        {"qm-nowhere.invalid:80", "name not resolved", kNameNotResolved, 0},
+        {"127.0.0.1:" + std::to_string(OddServer().port()), "", "", 1},
+    };
+    for (const Case &k : cases) {
+        SetConnectTo("");
+        RouteServiceHostsTo(Web().port());
+        AddConnectTo(ServiceHostFor(WebEngineHostKeys()[0]) + ":80:" + k.target);
+        delete controller;
+        controller = nullptr;
+        saves = 0;
+        auto &c = Make();
+        Only({0});
+        c.StartWebSearch("big cat");
+        EXPECT_EQ(c.Status().At(0).reason, k.reason) << k.target;
+        EXPECT_EQ(SearchFailure(c.Status()), k.failure) << k.target;
+        EXPECT_EQ(saves, k.saves) << k.target;
+        if (!k.failure.empty())
+            EXPECT_NE(SearchStatusText(c.Status(), false, 0).find(k.failure), std::string::npos) << k.target;
+    }
+}
+
+// An engine's whole run ends at its deadline with what it has, on a scripted clock that moves
+// 50 s at every look; a page full of further-page links fills the queue only to its bound.
+TEST_F(E2E, DeadlineAndQueueBoundEndAnEngine) {
+    int64_t looks = 0;
+    PagedRequest::SetClock([&looks] { return 50000 * looks++; });
+    struct Case {
+        const char *query;
+        int deadline;
+        int pages;
+        const char *note;  // in the engine's note
+    };
+    const Case cases[] = {
+        {"qmendlesspages", 120, 3, "deadline"},  // 50, 100, 150 s after the start
+        {"qmmanylinks", 120, 3, "deadline, 2001 further links dropped"},  // 6,000 links, room for 3,999
+        {"qmendlesspages", 0, PagedRequest::kMaxPages, "page limit"},
+    };
+    for (const Case &k : cases) {
+        looks = 0;
+        PagedRequest::SetRunDeadline(k.deadline);
+        delete controller;
+        controller = nullptr;
+        auto &c = Make();
+        Only({0});
+        c.StartWebSearch(k.query);
+        EXPECT_EQ(c.Report()[0].pages, k.pages) << k.query;
+        EXPECT_EQ(c.Status().At(0).state, EngineState::Done) << k.query;
+        EXPECT_NE(c.Status().At(0).note.find(k.note), std::string::npos) << c.Status().At(0).note;
+        EXPECT_GT(list->Count(), 0) << k.query;  // what it had stays
+    }
+    PagedRequest::SetClock({});
+    PagedRequest::SetRunDeadline(120);
+}
+
+TEST(PageQueueBound, FurtherAddressesAreDroppedAndCounted) {
+    PageQueue q;
+    for (size_t i = 0; i < PageQueue::kMaxEntries; ++i) ASSERT_TRUE(q.AddPage("http://a.example/?p=" + std::to_string(i)));
+    EXPECT_FALSE(q.AddPage("http://A.example/?p=7"));  // a duplicate: refused, not counted
+    EXPECT_EQ(q.Dropped(), 0u);
+    EXPECT_FALSE(q.AddPage("http://a.example/?p=new"));
+    q.Append("http://a.example/?p=other", "");
+    EXPECT_EQ(q.size(), PageQueue::kMaxEntries);
+    EXPECT_EQ(q.Dropped(), 2u);
 }
 
 }  // namespace
