@@ -16,18 +16,17 @@ const std::string kCrLf = "\r\n";
 
 // The result page template the configuration gives: the export's placeholders, a plainer
 // layout than the built-in one.
+// The result page's blocks, in the markup the program keeps from a configuration.
 const char *const kWebHeader[] = {
-    "<HTML><HEAD><TITLE>Quillmar results</TITLE></HEAD><BODY bgcolor=\"#FFFFFF\">",
-    "<p align=\"center\"><a href=\"<$HOMESITE>\"><img border=\"0\" src=\"<$RESULTLOGO>\"></a>",
-    "<img border=\"0\" src=\"<$GIF>\"></p>",
-    "<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">",
+    "<p><b>Quillmar results</b></p>",
+    "<p><a href=\"<$HOMESITE>\"><img src=\"<$RESULTLOGO>\"></a> <img src=\"<$GIF>\"></p>",
 };
 const char *const kWebLine[] = {
-    "  <tr><td><a href=\"<$URL>\" target=\"_blank\"><$SITENAME></a></td></tr>",
-    "  <tr><td><font size=\"2\"><$DESCRIPTION></font></td></tr>",
-    "  <tr><td align=\"right\"><a href=\"<$ENGINE_URL>\"><$ENGINE_NAME></a></td></tr>",
+    "<p><b><a href=\"<$URL>\"><$SITENAME></a></b><br>",
+    "<$DESCRIPTION><br>",
+    "<i><a href=\"<$ENGINE_URL>\"><$ENGINE_NAME></a></i></p>",
 };
-const char *const kWebEnd[] = {"</table><p>Found with Quillmar</p></BODY></HTML>"};
+const char *const kWebEnd[] = {"<p>Found with Quillmar</p>"};
 
 template <size_t N>
 void Block(std::string &out, const char *key, const char *const (&lines)[N]) {

@@ -1,6 +1,8 @@
 #include "service/RemoteConfig.h"
 
+#include "net/PublicAddress.h"
 #include "search/Export.h"
+#include "service/TemplateBlocks.h"
 #include "settings/KeyValue.h"
 
 #include <algorithm>
@@ -33,9 +35,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameTextNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Takes `value` into `field` when it is a web address, else keeps the field and notes it.
+// A web address whose host is not a literal loopback, private, link-local, multicast or
+// unspecified address (nor "localhost"): the configuration may not aim the program there.
+bool IsPublicWebAddress(const std::string &value) { return IsWebAddress(value) && IsPublicHost(HostOfAddress(value)); }
+
+// Takes `value` into `field` when it is a public web address, else keeps the field and notes it.
 void TakeAddress(RemoteConfig &c, std::string_view key, const std::string &value, std::string &field) {
-    if (IsWebAddress(value))
+    if (IsPublicWebAddress(value))
         field = value;
     else
         c.refused.push_back({std::string(key), value});
@@ -96,7 +102,7 @@ BannerSlotConfig ParseSlot(RemoteConfig &c, int n, const std::string &value) {
     for (auto [word, field] : {std::pair{6, &s.banner}, std::pair{7, &s.click}}) {
         std::string w = TMisc::NthWord(value, word);
         if (w.empty()) continue;
-        if (IsWebAddress(w))
+        if (IsPublicWebAddress(w))
             *field = w;
         else
             c.refused.push_back({key + " word " + std::to_string(word), w});
@@ -205,9 +211,10 @@ RemoteConfig ApplyConfig(const StringList &lines, const RemoteConfig &previous) 
         }
     }
 
-    c.webHeader = TMisc::ReadBlock(lines, "<@WEB_HEADER>");
-    c.webLine = TMisc::ReadBlock(lines, "<@WEB_LINE>");
-    c.webEnd = TMisc::ReadBlock(lines, "<@WEB_END>");
+    // The blocks go into pages the program writes: text, but for a small allowlist.
+    c.webHeader = SafeTemplateBlock(TMisc::ReadBlock(lines, "<@WEB_HEADER>"));
+    c.webLine = SafeTemplateBlock(TMisc::ReadBlock(lines, "<@WEB_LINE>"));
+    c.webEnd = SafeTemplateBlock(TMisc::ReadBlock(lines, "<@WEB_END>"));
     c.updateMessage = TMisc::ReadBlock(lines, "<@UPDATE_MSG>");
 
     bool newer = c.verSub > kServiceBuild;

@@ -98,11 +98,11 @@ TEST(ApplyConfig, MissingBlockEmptiesItsText) {
     before.webHeader = "old header";
     before.webEnd = "old end";
     RemoteConfig r = ApplyConfig(Lines({"<@WEB_LINE>", "<a href=\"<$URL>\">", "</@WEB_LINE>", "<@WEB_END>",
-                                        "</html>", "</@WEB_END>"}),
+                                        "</p>", "</@WEB_END>"}),
                                  before);
     EXPECT_EQ(r.webHeader, "");
     EXPECT_EQ(r.webLine, "<a href=\"<$URL>\">\r\n");
-    EXPECT_EQ(r.webEnd, "</html>\r\n");
+    EXPECT_EQ(r.webEnd, "</p>\r\n");
 }
 
 TEST(ApplyConfig, UnsafeAddressesAndPathsAreRefusedAndKeepTheOldValue) {

@@ -207,8 +207,8 @@ TEST_F(ServiceLinkTest, AppliedValuesReachTheEnginesTheExportAndTheWhoisSearch) 
     EXPECT_EQ(CurrentServiceConfig().whoisSponsor, site + "/register?domain=<$DOMAIN>");
     EXPECT_EQ(ExportHomeSite(), site + "/");
     const ResultTemplates &r = CurrentResultTemplates();
-    EXPECT_EQ(r.end, "</table><p>Found with Quillmar</p></BODY></HTML>\r\n");
-    EXPECT_NE(r.header.find("<TITLE>Quillmar results</TITLE>"), std::string::npos);
+    EXPECT_EQ(r.end, "<p>Found with Quillmar</p>\r\n");
+    EXPECT_NE(r.header.find("<p><b>Quillmar results</b></p>"), std::string::npos);
     EXPECT_NE(r.line.find("<$URL>"), std::string::npos);
 
     // Nothing applied: the built-in rows and templates again.
