@@ -211,6 +211,7 @@ std::optional<Response> GenericResponse(const Request &r) {
     if (p == "/echo") {
         std::string body = r.method + " " + r.target + "\n";
         for (const auto &[k, v] : r.headers) body += k + ": " + v + "\n";
+        if (!r.body.empty()) body += "\n" + r.body;
         return Response::Text(body);
     }
     if (p == "/redirect") {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "fakeweb/TestAuthority.h"
+#include "net/NetConfig.h"
 #include "net/ServiceHosts.h"
 
 #include <httplib.h>
@@ -252,9 +254,9 @@ const char *ReasonPhrase(int status) {
 struct Server::Impl {
     Options options;
     Registry registry;
-    std::unique_ptr<httplib::Server> http;
-    std::thread thread;
-    int port = 0;
+    std::unique_ptr<httplib::Server> http, https;
+    std::thread thread, tlsThread;
+    int port = 0, tlsPort = 0;
     std::atomic<int> latencyMs{0};
     std::atomic<size_t> count{0};
 
@@ -264,6 +266,7 @@ struct Server::Impl {
 
     std::shared_mutex hostMutex;
     std::map<std::string, std::vector<const Handler *>> byHost;
+    std::vector<std::pair<std::string, const Handler *>> bySuffix;  // "*.x.org" as ".x.org"
 
     // Sleeps up to ms; false when the server is stopping.
     bool pause(int ms) {
@@ -278,12 +281,16 @@ struct Server::Impl {
 
     void refresh() {
         std::map<std::string, std::vector<const Handler *>> map;
+        std::vector<std::pair<std::string, const Handler *>> suffixes;
         for (const auto &e : registry.entries()) {
             std::string host = LowerCopy(ServiceHostFor(e.hostKey));
-            if (!host.empty()) map[host].push_back(&e.handler);
+            if (host.empty() && e.hostKey.find('.') != std::string::npos) host = LowerCopy(e.hostKey);
+            if (host.rfind("*.", 0) == 0) suffixes.emplace_back(host.substr(1), &e.handler);
+            else if (!host.empty()) map[host].push_back(&e.handler);
         }
         std::unique_lock lock(hostMutex);
         byHost = std::move(map);
+        bySuffix = std::move(suffixes);
     }
 
     Response answer(const Request &request) {
@@ -293,6 +300,10 @@ struct Server::Impl {
             std::shared_lock lock(hostMutex);
             auto it = byHost.find(request.host);
             if (it != byHost.end()) handlers = it->second;
+            for (const auto &[suffix, h] : bySuffix)
+                if (request.host.size() > suffix.size() &&
+                    request.host.compare(request.host.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    handlers.push_back(h);
         }
         try {
             for (const Handler *h : handlers)
@@ -311,9 +322,10 @@ struct Server::Impl {
         return Response::NotFound();
     }
 
-    void handle(const httplib::Request &hreq, httplib::Response &hres) {
+    void handle(const httplib::Request &hreq, httplib::Response &hres, bool secure) {
         ++count;
         Request request;
+        request.secure = secure;
         request.method = hreq.method;
         request.target = hreq.target;
         request.body = hreq.body;
@@ -414,59 +426,89 @@ void Server::addService(std::string hostKey, Handler handler) {
     if (d->http) d->refresh();
 }
 
+namespace {
+
+// Listens on 127.0.0.1:port (0: any free port) with a long backlog; the port, or 0.
+int Listen(httplib::Server &http, int port) {
+    // The library listens with a backlog of 5: the connections of a whole search, opened at
+    // once, overflow it, and the dropped ones only come back when their SYN is retried a
+    // second later. The listening socket is kept here and given a longer backlog.
+    auto listening = std::make_shared<int>(-1);
+    http.set_socket_options([listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        *listening = int(sock);
+    });
+    if (port == 0) {
+        port = http.bind_to_any_port("127.0.0.1");
+        if (port <= 0) return 0;
+    } else if (!http.bind_to_port("127.0.0.1", port)) {
+        return 0;
+    }
+    if (*listening >= 0) ::listen(*listening, 1024);
+    return port;
+}
+
+}  // namespace
+
 bool Server::start(int port) {
     if (d->http) return true;
     {
         std::lock_guard lock(d->stopMutex);
         d->stopping = false;
     }
+    Impl *impl = d.get();
+    auto prepare = [impl](httplib::Server &http, bool secure) {
+        // Enough threads for many clients on kept-alive connections plus a few silent answers.
+        http.new_task_queue = [] { return new httplib::ThreadPool(96); };
+        http.set_keep_alive_max_count(1000000);
+        // An idle kept-alive connection holds its thread until this time-out, also when the
+        // server stops: keep it short so that stop() is quick while clients keep connections.
+        http.set_keep_alive_timeout(1);
+        http.set_tcp_nodelay(true);
+        auto handler = [impl, secure](const httplib::Request &req, httplib::Response &res) {
+            impl->handle(req, res, secure);
+        };
+        http.Get(".*", handler);
+        http.Post(".*", handler);
+        http.Options(".*", handler);
+    };
     std::unique_ptr<httplib::Server> http;
-    if (!d->options.certFile.empty() && !d->options.keyFile.empty()) {
+    const bool primaryTls = !d->options.certFile.empty() && !d->options.keyFile.empty();
+    if (primaryTls) {
         auto tls = std::make_unique<httplib::SSLServer>(d->options.certFile.c_str(), d->options.keyFile.c_str());
         if (!tls->is_valid()) return false;
         http = std::move(tls);
     } else {
         http = std::make_unique<httplib::Server>();
     }
-    // Enough threads for many clients on kept-alive connections plus a few silent answers.
-    http->new_task_queue = [] { return new httplib::ThreadPool(96); };
-    http->set_keep_alive_max_count(1000000);
-    // An idle kept-alive connection holds its thread until this time-out, also when the server
-    // stops: keep it short so that stop() is quick while clients keep connections cached.
-    http->set_keep_alive_timeout(1);
-    http->set_tcp_nodelay(true);
-    Impl *impl = d.get();
-    auto handler = [impl](const httplib::Request &req, httplib::Response &res) { impl->handle(req, res); };
-    http->Get(".*", handler);
-    http->Post(".*", handler);
-    http->Options(".*", handler);
-
-    // The library listens with a backlog of 5: the connections of a whole search, opened at
-    // once, overflow it, and the dropped ones only come back when their SYN is retried a
-    // second later. The listening socket is kept here and given a longer backlog.
-    auto listening = std::make_shared<int>(-1);
-    http->set_socket_options([listening](socket_t sock) {
-        httplib::default_socket_options(sock);
-        *listening = int(sock);
-    });
-    d->refresh();
-    if (port == 0) {
-        port = http->bind_to_any_port("127.0.0.1");
-        if (port <= 0) return false;
-    } else if (!http->bind_to_port("127.0.0.1", port)) {
-        return false;
+    prepare(*http, primaryTls);
+    std::unique_ptr<httplib::Server> https;
+    if (d->options.tls) {
+        https = std::make_unique<httplib::SSLServer>(
+            [](SSL_CTX &context) { return SetUpTestAuthorityContext(context); });
+        if (!https->is_valid()) return false;
+        prepare(*https, true);
     }
-    if (*listening >= 0) ::listen(*listening, 1024);
+    d->refresh();
+    port = Listen(*http, port);
+    if (port == 0) return false;
+    const int tlsPort = https ? Listen(*https, 0) : 0;
+    if (https && tlsPort == 0) return false;
     d->port = port;
+    d->tlsPort = tlsPort;
     d->http = std::move(http);
+    d->https = std::move(https);
     d->thread = std::thread([impl] { impl->http->listen_after_bind(); });
+    if (d->https) d->tlsThread = std::thread([impl] { impl->https->listen_after_bind(); });
     // A stop() before the accept loop runs would be lost (and its join would hang).
-    for (int i = 0; i < 2000 && !d->http->is_running(); ++i)
+    for (int i = 0; i < 2000 && !(d->http->is_running() && (!d->https || d->https->is_running())); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
 int Server::port() const { return d->http ? d->port : 0; }
+
+int Server::tlsPort() const { return d->https ? d->tlsPort : 0; }
 
 std::string Server::address() const { return "127.0.0.1:" + std::to_string(port()); }
 
@@ -480,9 +522,13 @@ void Server::stop() {
     }
     d->stopCv.notify_all();
     d->http->stop();
+    if (d->https) d->https->stop();
     if (d->thread.joinable()) d->thread.join();
+    if (d->tlsThread.joinable()) d->tlsThread.join();
     d->http.reset();
+    d->https.reset();
     d->port = 0;
+    d->tlsPort = 0;
 }
 
 void Server::setLatencyMs(int ms) { d->latencyMs = ms; }
@@ -490,6 +536,16 @@ void Server::setLatencyMs(int ms) { d->latencyMs = ms; }
 void Server::refreshHosts() { d->refresh(); }
 
 size_t Server::requestCount() const { return d->count.load(); }
+
+void RouteEverythingTo(const Server &server) {
+    RouteServiceHostsTo(server.port(), "127.0.0.1", /*everyHost=*/true, server.tlsPort());
+    if (server.tlsPort() > 0) AddTrustedAuthorityPem(TestAuthorityPem());
+}
+
+void Unroute() {
+    RouteServiceHostsTo(0);
+    ClearTrustedAuthorityPems();
+}
 
 std::string BrowserViewAddress(const std::string &address, int port) {
     const std::string scheme = "http://";

@@ -32,6 +32,9 @@ public:
         std::string keyFile;
         bool withServices = true;  // bind the services of services.list
         Misbehave misbehave = Misbehave::None;
+        // Also listen for HTTPS on a second port (tlsPort()), with a certificate for every
+        // name a client asks for, signed by the process's test authority (TestAuthority.h).
+        bool tls = false;
     };
 
     Server();
@@ -47,6 +50,7 @@ public:
     // Returns false when the port cannot be bound.
     bool start(int port = 0);
     int port() const;             // 0 when not started
+    int tlsPort() const;          // the HTTPS listener of Options::tls; 0 when none
     std::string address() const;  // "127.0.0.1:PORT"
     // Wakes silent and slow answers, closes every connection and joins the threads.
     void stop();
@@ -63,6 +67,11 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
+
+// Routes every host to the server (port 443 to its TLS listener when it has one) and trusts
+// its test authority: the demo's and the tests' routing. Unroute() takes both back.
+void RouteEverythingTo(const Server &server);
+void Unroute();
 
 // The generic behaviours, for any host: see Generic.cpp for the paths.
 std::optional<Response> GenericResponse(const Request &request);

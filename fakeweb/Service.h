@@ -17,6 +17,7 @@ namespace qm::fakeweb {
 struct Request {
     std::string method;  // "GET", "HEAD", ...
     std::string host;    // Host header without the port, lower case
+    bool secure = false; // came through the TLS listener
     std::string target;  // raw request target: path and query as sent
     std::string path;    // target up to "?", not decoded
     std::string query;   // target after "?", not decoded ("" when none)
@@ -75,7 +76,8 @@ using Handler = std::function<std::optional<Response>(const Request &)>;
 
 class Registry {
 public:
-    // Binds a handler to a key of the service-host table.
+    // Binds a handler to a key of the service-host table, or, when the key holds a dot, to
+    // that literal host name ("en.wikipedia.org"; "*.wikipedia.org" for every name under it).
     void add(std::string hostKey, Handler handler);
 
     struct Entry {

@@ -1,7 +1,10 @@
-// quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave endless|bomb|silent|trickle|garbage|portal]:
+// quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave MODE] [--tls CA-FILE]:
 // runs the fake web until interrupted and prints the address it listens on. With --misbehave,
-// every request, whatever its host and path, is answered that way.
+// every request, whatever its host and path, is answered that way. With --tls it also serves
+// HTTPS for every host name on a second port (printed on a second line) and writes its test
+// authority to CA-FILE, for a program's --cacert.
 #include "fakeweb/Server.h"
+#include "fakeweb/TestAuthority.h"
 
 #include <csignal>
 #include <cstdio>
@@ -25,15 +28,18 @@ bool ReadNumber(int argc, char **argv, int &i, int &out) {
 }  // namespace
 
 const char *const kUsage =
-    "usage: quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave endless|bomb|silent|trickle|garbage|portal]\n";
+    "usage: quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave endless|bomb|silent|trickle|garbage|portal]\n"
+    "                        [--tls CA-FILE]\n";
 
 int main(int argc, char **argv) {
     int port = 0, latency = 0;
+    std::string caFile;
     qm::fakeweb::Misbehave misbehave = qm::fakeweb::Misbehave::None;
     for (int i = 1; i < argc; ++i) {
         bool ok = true;
         if (!std::strcmp(argv[i], "--port")) ok = ReadNumber(argc, argv, i, port) && port < 65536;
         else if (!std::strcmp(argv[i], "--latency-ms")) ok = ReadNumber(argc, argv, i, latency);
+        else if (!std::strcmp(argv[i], "--tls") && i + 1 < argc) caFile = argv[++i];
         else if (!std::strcmp(argv[i], "--misbehave") && i + 1 < argc) {
             auto mode = qm::fakeweb::ParseMisbehave(argv[++i]);
             ok = mode.has_value();
@@ -50,12 +56,18 @@ int main(int argc, char **argv) {
     qm::fakeweb::Server::Options options;
     options.latencyMs = latency;
     options.misbehave = misbehave;
+    options.tls = !caFile.empty();
+    if (options.tls && !qm::fakeweb::WriteTestAuthority(caFile)) {
+        std::fprintf(stderr, "quillmar-fakeweb: cannot write %s\n", caFile.c_str());
+        return 1;
+    }
     qm::fakeweb::Server server(options);
     if (!server.start(port)) {
         std::fprintf(stderr, "quillmar-fakeweb: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
     std::printf("%s\n", server.address().c_str());
+    if (server.tlsPort() > 0) std::printf("https 127.0.0.1:%d\n", server.tlsPort());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

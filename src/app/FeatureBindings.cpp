@@ -125,13 +125,13 @@ void CreateOptionsWindow(TMain &window) {
 
 bool StartDemoWeb(std::string &error) {
     auto &server = DemoServer();
-    server = std::make_unique<fakeweb::Server>();
+    server = std::make_unique<fakeweb::Server>(fakeweb::Server::Options{.tls = true});
     if (!server->start(0)) {
         error = "the fake web cannot listen on the loopback interface";
         server.reset();
         return false;
     }
-    RouteServiceHostsTo(server->port(), "127.0.0.1", /*everyHost=*/true);
+    fakeweb::RouteEverythingTo(*server);
     // The desktop's browser is not routed: it sees the fake sites through the browser view.
     BrowserAddressMapSlot() = [port = server->port()](const std::string &a) { return fakeweb::BrowserViewAddress(a, port); };
     return true;
@@ -140,7 +140,7 @@ bool StartDemoWeb(std::string &error) {
 void StopDemoWeb() {
     if (auto &server = DemoServer()) {
         BrowserAddressMapSlot() = nullptr;
-        RouteServiceHostsTo(0);
+        fakeweb::Unroute();
         server->stop();
         server.reset();
     }

@@ -30,9 +30,10 @@ std::string MissingLibraryText() {
            "The library must be built with HTTP support.";
 }
 
-StartArgs ParseStartArgs(const std::vector<std::string> &params, const char *envConnectTo) {
+StartArgs ParseStartArgs(const std::vector<std::string> &params, const char *envConnectTo, const char *envCaFile) {
     StartArgs a;
     if (envConnectTo) a.connectTo = envConnectTo;
+    if (envCaFile) a.caFile = envCaFile;
     bool connectFromCommandLine = false;
     auto addConnect = [&](const std::string &v) {
         // The command line replaces the environment's value; several options add up.
@@ -60,6 +61,8 @@ StartArgs ParseStartArgs(const std::vector<std::string> &params, const char *env
             std::string v = value("--connect-to");
             if (!v.empty()) addConnect(v);
         } else if (p.rfind("--connect-to=", 0) == 0) addConnect(p.substr(13));
+        else if (p == "--cacert") a.caFile = value("--cacert");
+        else if (p.rfind("--cacert=", 0) == 0) a.caFile = p.substr(9);
         else if (p == "--demo") a.demo = true;
         else if (p == "--help" || p == "-h") a.help = true;
         else if (p == "--version") a.version = true;
@@ -69,11 +72,12 @@ StartArgs ParseStartArgs(const std::vector<std::string> &params, const char *env
 }
 
 std::string StartUsage() {
-    return "usage: quillmar [--home DIR] [--connect-to ROUTES] [--demo] [QUERY...]\n"
+    return "usage: quillmar [--home DIR] [--connect-to ROUTES] [--cacert FILE] [--demo] [QUERY...]\n"
            "       quillmar --help | --version\n"
            "\n"
            "  --home DIR           keep options, histories and caches in DIR\n"
            "  --connect-to ROUTES  route service hosts elsewhere (HOST:PORT:CONNECT-TO-HOST:PORT,...)\n"
+           "  --cacert FILE        trust the certificate authorities of FILE (PEM) besides the system's\n"
            "  --demo               run on the built-in fake web, in a fresh temporary folder\n"
            "  QUERY                searched on the web page at once (\"quillmar:?Query=\" is removed)\n";
 }

@@ -23,6 +23,7 @@ inline constexpr int kExitNoInternetLibrary = -2;
 struct StartArgs {
     std::string home;                  // --home DIR
     std::string connectTo;             // --connect-to ROUTES (several joined with ",")
+    std::string caFile;                // --cacert FILE, else $QUILLMAR_CACERT
     bool demo = false;                 // --demo
     bool help = false;                 // --help, -h
     bool version = false;              // --version
@@ -32,7 +33,8 @@ struct StartArgs {
 // Parses the parameters after the program name. "--" ends the options; everything that is
 // not one of the program's options is a query parameter. $QUILLMAR_CONNECT_TO is the
 // starting value of connectTo.
-StartArgs ParseStartArgs(const std::vector<std::string> &params, const char *envConnectTo = nullptr);
+StartArgs ParseStartArgs(const std::vector<std::string> &params, const char *envConnectTo = nullptr,
+                         const char *envCaFile = nullptr);
 std::string StartUsage();
 // "quillmar 1.22 (build 1170)".
 std::string StartVersion();

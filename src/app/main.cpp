@@ -34,7 +34,7 @@ void OnSignal(int) {
 int main(int argc, char **argv) {
     // --help and --version answer before anything needs a display.
     std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (int rc = qm::AnswerWithoutWindow(qm::ParseStartArgs(params, std::getenv("QUILLMAR_CONNECT_TO"))); rc >= 0)
+    if (int rc = qm::AnswerWithoutWindow(qm::ParseStartArgs(params, std::getenv("QUILLMAR_CONNECT_TO"), std::getenv("QUILLMAR_CACERT"))); rc >= 0)
         return rc;
 
     if (!qm::HaveInternetLibrary()) {
@@ -50,7 +50,7 @@ int main(int argc, char **argv) {
     params.clear();
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) params.push_back(arguments[i].toStdString());
-    qm::StartArgs args = qm::ParseStartArgs(params, std::getenv("QUILLMAR_CONNECT_TO"));
+    qm::StartArgs args = qm::ParseStartArgs(params, std::getenv("QUILLMAR_CONNECT_TO"), std::getenv("QUILLMAR_CACERT"));
 
     // --demo: a fresh temporary data root unless --home is given, every service host
     // routed to the fake web running in this process.
@@ -59,6 +59,11 @@ int main(int argc, char **argv) {
         if (!qm::StartDemoWeb(error)) std::fprintf(stderr, "quillmar: --demo: %s\n", error.c_str());
     }
     qm::SetConnectTo(args.connectTo);
+    if (!args.caFile.empty()) {
+        qm::SetCaFile(args.caFile);
+        std::string error;
+        if (qm::ExtraAuthoritiesPem(&error).empty()) std::fprintf(stderr, "quillmar: --cacert: %s\n", error.c_str());
+    }
 
     const qm::RunDataRoot runRoot(args.home, args.demo);
     const std::string &root = runRoot.path();

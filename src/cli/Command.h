@@ -14,6 +14,7 @@ struct GlobalOptions {
     std::string home;
     std::string connectTo;  // --connect-to ROUTES (may hold several entries, comma separated)
     bool demo = false;      // --demo: start the fake web in-process and route every service host to it
+    std::string caFile;     // --cacert FILE (else $QUILLMAR_CACERT): authorities trusted besides the system's
 };
 
 using CommandFn = std::function<int(const GlobalOptions &, std::vector<std::string> args)>;

@@ -43,15 +43,15 @@ public:
         if (g.demo) {
             // Stopped at exit, after the HTTP client has closed its kept-alive connections
             // (the server would otherwise wait for them to time out).
-            static fakeweb::Server server;
+            static fakeweb::Server server(fakeweb::Server::Options{.tls = true});
             if (!server.running() && !server.start(0)) return Fail(command, "cannot start the fake web");
-            RouteServiceHostsTo(server.port(), "127.0.0.1", /*everyHost=*/true);
+            fakeweb::RouteEverythingTo(server);
             routed_ = true;
         }
         return true;
     }
     ~WebCliSession() {
-        if (routed_) RouteServiceHostsTo(0);
+        if (routed_) fakeweb::Unroute();
     }
     const std::string &Root() const { return root_; }
     const Options &Opts() const { return options_; }

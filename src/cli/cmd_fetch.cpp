@@ -64,12 +64,12 @@ int Fetch(const qm::cli::GlobalOptions &global, std::vector<std::string> args) {
     qm::SetConnectTo(global.connectTo);
     std::unique_ptr<qm::fakeweb::Server> web;
     if (global.demo) {
-        web = std::make_unique<qm::fakeweb::Server>();
+        web = std::make_unique<qm::fakeweb::Server>(qm::fakeweb::Server::Options{.tls = true});
         if (!web->start()) {
             std::fprintf(stderr, "quillmar-cli: cannot start the fake web\n");
             return 1;
         }
-        qm::RouteServiceHostsTo(web->port(), "127.0.0.1", /*everyHost=*/true);
+        qm::fakeweb::RouteEverythingTo(*web);
     }
 
     std::vector<std::string> rootArgs;

@@ -2,6 +2,7 @@
 // the window's: its data root is prepared the same way, and its end deletes the session
 // files as the cache modes of the options say.
 #include "cli/Command.h"
+#include "net/NetConfig.h"
 #include "settings/DataRoot.h"
 #include "settings/Opt.h"
 #include "toolkit/History.h"
@@ -23,7 +24,7 @@ std::vector<CommandInfo> &Commands() {
 namespace {
 
 void PrintUsage(FILE *to) {
-    std::fprintf(to, "usage: quillmar-cli [--home DIR] [--connect-to ROUTES] [--demo] COMMAND [ARGS...]\n\ncommands:\n");
+    std::fprintf(to, "usage: quillmar-cli [--home DIR] [--connect-to ROUTES] [--cacert FILE] [--demo] COMMAND [ARGS...]\n\ncommands:\n");
     auto commands = qm::cli::Commands();
     std::sort(commands.begin(), commands.end(),
               [](const auto &a, const auto &b) { return a.name < b.name; });
@@ -37,6 +38,8 @@ int main(int argc, char **argv) {
     qm::cli::GlobalOptions global;
     if (const char *env = std::getenv("QUILLMAR_CONNECT_TO"))
         global.connectTo = env;
+    if (const char *env = std::getenv("QUILLMAR_CACERT"))
+        global.caFile = env;
 
     int i = 1;
     for (; i < argc; ++i) {
@@ -54,6 +57,8 @@ int main(int argc, char **argv) {
             std::string v = value("--connect-to");
             global.connectTo = global.connectTo.empty() || !global.demo ? v : global.connectTo + "," + v;
         } else if (a.rfind("--connect-to=", 0) == 0) global.connectTo = a.substr(13);
+        else if (a == "--cacert") global.caFile = value("--cacert");
+        else if (a.rfind("--cacert=", 0) == 0) global.caFile = a.substr(9);
         else if (a == "--demo") global.demo = true;
         else if (a == "--help" || a == "-h") { PrintUsage(stdout); return 0; }
         else break;
@@ -61,6 +66,14 @@ int main(int argc, char **argv) {
     if (i >= argc) {
         PrintUsage(stderr);
         return 2;
+    }
+    if (!global.caFile.empty()) {
+        qm::SetCaFile(global.caFile);
+        std::string error;
+        if (qm::ExtraAuthoritiesPem(&error).empty()) {
+            std::fprintf(stderr, "quillmar-cli: --cacert: %s\n", error.c_str());
+            return 2;
+        }
     }
     std::string name = argv[i++];
     std::vector<std::string> args(argv + i, argv + argc);

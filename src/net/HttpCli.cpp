@@ -8,6 +8,10 @@
 #include <QTimer>
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <chrono>
@@ -320,6 +324,8 @@ bool THttpCli::GetASync() { return start(HttpRequest::Get); }
 
 bool THttpCli::HeadASync() { return start(HttpRequest::Head); }
 
+bool THttpCli::PostASync() { return start(HttpRequest::Post); }
+
 bool THttpCli::start(HttpRequest type) {
     if (busy_) return false;
     CurlLoop::Get();
@@ -333,10 +339,22 @@ bool THttpCli::start(HttpRequest type) {
     refused_.clear();
     received_ = 0;
     tooLarge_ = false;
-    deadline_ = Timeout > 0 ? NowMs() + Timeout : 0;
+    postHop_ = type == HttpRequest::Post;
+    const long long wait = ReserveHostSlot(firstHost_, MinHostIntervalMs);
+    deadline_ = Timeout > 0 ? NowMs() + wait + Timeout : 0;
     queue(MakeEvent(Event::Begin, request_));
-    if (IdleTimeout > 0) idleTimer_.start(int(std::min<long long>(IdleTimeout * 1000LL, 1LL << 30)));
-    startHop();
+    if (IdleTimeout > 0) idleTimer_.start(int(std::min<long long>(IdleTimeout * 1000LL + wait, 1LL << 30)));
+    if (wait <= 0) {
+        startHop();
+        return true;
+    }
+    paceTimer_.setSingleShot(true);
+    paceTimer_.disconnect(this);
+    const quint64 request = request_;
+    connect(&paceTimer_, &QTimer::timeout, this, [this, request] {
+        if (busy_ && request == request_ && !inMulti_) startHop();
+    });
+    paceTimer_.start(int(std::min<long long>(wait, 1LL << 30)));
     return true;
 }
 
@@ -487,8 +505,14 @@ void THttpCli::startHop() {
     // that much inside libcurl: small reads keep a compression bomb's share small (4 MB).
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 4096L);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    if (type_ == HttpRequest::Head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    else curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    if (type_ == HttpRequest::Head) {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (postHop_) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(PostData.size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, PostData.c_str());
+    } else {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    }
     if (deadline_ > 0) {  // what is left of Timeout after the hops before this one
         const qint64 left = deadline_ - NowMs();
         if (left <= 0) {
@@ -503,8 +527,14 @@ void THttpCli::startHop() {
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(left));
     }
     if (ConnectTimeout > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(ConnectTimeout));
-    if (!Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
-    if (!Reference.empty()) curl_easy_setopt(e, CURLOPT_REFERER, Reference.c_str());
+    auto extraNames = [&](std::string_view name) {
+        std::string ignored;
+        for (const auto &line : ExtraHeaders)
+            if (HeaderValue(line, name, ignored)) return true;
+        return false;
+    };
+    if (!Agent.empty() && !extraNames("User-Agent")) curl_easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
+    if (!Reference.empty() && !extraNames("Referer")) curl_easy_setopt(e, CURLOPT_REFERER, Reference.c_str());
 
     // Cookies: one jar per request, shared by its hops, with libcurl's domain and path rules.
     if (!share_) {
@@ -527,7 +557,10 @@ void THttpCli::startHop() {
     }
 
     auto header = [&](const std::string &line) { requestHeaders_ = curl_slist_append(requestHeaders_, line.c_str()); };
-    header(Accept.empty() ? "Accept:" : "Accept: " + Accept);
+    if (!extraNames("Accept")) header(Accept.empty() ? "Accept:" : "Accept: " + Accept);
+    if (postHop_ && !extraNames("Content-Type")) header("Content-Type: " + ContentTypePost);
+    for (const auto &line : ExtraHeaders)
+        if (line.find_first_of("\r\n") == std::string::npos && line.find(':') != std::string::npos) header(line);
     if (!Sender.empty()) header("From: " + Sender);
     if (NoCache) {
         header("Pragma: no-cache");
@@ -537,7 +570,13 @@ void THttpCli::startHop() {
 
     for (const auto &entry : ConnectToForRequest()) connectTo_ = curl_slist_append(connectTo_, entry.c_str());
     if (connectTo_) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo_);
-    if (!CaFile().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, CaFile().c_str());
+    // Extra authorities join the system's own in each connection's store (the bundle libcurl
+    // loads stays): the store is then not shared between connections, so none outlives a change.
+    if (!CaFile().empty() || !ExtraAuthoritiesPem().empty()) {
+        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &THttpCli::onSslContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
+    }
 
     // Proxies. An empty CURLOPT_PROXY also keeps the *_proxy environment variables out.
     std::string socksServer = Trim(SocksServer), proxy = Trim(Proxy);
@@ -688,6 +727,7 @@ void THttpCli::transferDone(int curlCode) {
     inMulti_ = false;
     if (hopFollow_ && (curlCode == CURLE_OK || (curlCode == CURLE_WRITE_ERROR && hopCut_))) {
         ++hops_;
+        if (hopStatus_ != 307 && hopStatus_ != 308) postHop_ = false;  // the next hop is a GET
         Event moved = MakeEvent(Event::Location, request_);
         moved.text = Resolve(hopWireUrl_, EscapeBlanks(Trim(hopLocation_)));
         if (!moved.text.empty()) {
@@ -739,8 +779,29 @@ void THttpCli::postDelivery() {
     QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
+// Adds the run's extra authorities to the store of a new TLS connection. An unreadable file
+// adds nothing, so its requests fail the certificate check with a TLS reason.
+int THttpCli::onSslContext(void *, void *sslContext, void *) {
+    const std::string pem = ExtraAuthoritiesPem();
+    if (pem.empty()) return CURLE_OK;
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    BIO *bio = BIO_new_mem_buf(pem.data(), int(pem.size()));
+    if (!bio || !store) {
+        BIO_free(bio);
+        return CURLE_OK;
+    }
+    while (X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(store, cert);  // a certificate already there is no fault
+        X509_free(cert);
+    }
+    ERR_clear_error();  // the end of the text reads as an error
+    BIO_free(bio);
+    return CURLE_OK;
+}
+
 void THttpCli::Abort() {
     if (!busy_) return;
+    paceTimer_.stop();
     if (easy_ && inMulti_) {
         curl_multi_remove_handle(CurlLoop::Get()->multi(), easy_);
         inMulti_ = false;

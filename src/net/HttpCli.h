@@ -49,7 +49,7 @@ enum HttpError : int {
 // A short English description of an error code.
 const char *HttpErrorText(int error);
 
-enum class HttpRequest { Get, Head };
+enum class HttpRequest { Get, Head, Post };
 
 class THttpCli;
 
@@ -84,6 +84,11 @@ public:
     std::string Agent = "Mozilla/3.0 (compatible)";
     std::string Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
     std::string ContentTypePost = "application/x-www-form-urlencoded";
+    std::string PostData;             // the body PostASync sends (a 301, 302 or 303 turns it into a GET)
+    std::vector<std::string> ExtraHeaders;  // further request header lines, "Name: value"; one
+                                            // naming Accept, User-Agent or Referer replaces that field
+    int MinHostIntervalMs = 0;        // smallest time between two requests to one host, program-wide
+                                      // (the wait counts neither as idle nor against Timeout)
     bool NoCache = false;
     std::string Reference;            // Referer
     std::string Sender;               // From
@@ -123,6 +128,7 @@ public:
     // Start a request of URL and return at once; false (and nothing happens) when busy.
     bool GetASync();
     bool HeadASync();
+    bool PostASync();
     // Cancel the request in progress: the client is ready at once, no further OnDocData
     // arrives for it, and OnRequestDone follows from the event loop (HttpAborted, or the
     // error the request had already ended with). Nothing happens when the client is ready.
@@ -178,6 +184,7 @@ private:
 
     static size_t onHeader(char *data, size_t size, size_t n, void *self);
     static size_t onWrite(char *data, size_t size, size_t n, void *self);
+    static int onSslContext(void *curl, void *sslContext, void *self);
 
     CURL *easy_ = nullptr;
     bool inMulti_ = false;
@@ -194,6 +201,8 @@ private:
     std::string firstHost_;     // host of URL: the only one the caller's Cookie goes to
     std::vector<std::string> refused_;  // cookie names a handler refused, dropped before the next hop
     qint64 deadline_ = 0;       // steady ms when Timeout runs out; 0: none
+    bool postHop_ = false;      // the hop being made sends PostData
+    QTimer paceTimer_;          // a request waiting for its host's turn
 
     // Bounds of the running request.
     long long received_ = 0;    // decoded body bytes of the final answer

@@ -2,7 +2,15 @@
 
 #include "net/ServiceHosts.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include <QElapsedTimer>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
 
 namespace qm {
 
@@ -13,7 +21,10 @@ struct Config {
     int routePort = 0;
     std::string routeAddress;
     bool routeEveryHost = false;
+    int routeTlsPort = 0;
     std::string caFile;
+    std::vector<std::string> authorityPems;
+    std::unordered_map<std::string, long long> nextSlot;  // host -> steady ms
 };
 
 Config &Cfg() {
@@ -68,19 +79,28 @@ std::string ServiceHostsConnectTo(int port, std::string_view address) {
     return out;
 }
 
-void RouteServiceHostsTo(int port, std::string_view address, bool everyHost) {
+void RouteServiceHostsTo(int port, std::string_view address, bool everyHost, int tlsPort) {
     Cfg().routePort = port;
     Cfg().routeAddress = std::string(address);
     Cfg().routeEveryHost = port > 0 && everyHost;
+    Cfg().routeTlsPort = port > 0 ? tlsPort : 0;
 }
 
 std::vector<std::string> ConnectToForRequest() {
-    std::vector<std::string> out = Cfg().connectTo;
-    if (Cfg().routePort > 0)
+    const Config &c = Cfg();
+    std::vector<std::string> out = c.connectTo;
+    auto add = [&](const std::string &host) {
+        // libcurl takes the first entry that matches: port 443 first, then any port.
+        if (c.routeTlsPort > 0) {
+            std::string target = c.routeAddress.find(':') != std::string::npos ? "[" + c.routeAddress + "]" : c.routeAddress;
+            out.push_back(host + ":443:" + target + ":" + std::to_string(c.routeTlsPort));
+        }
+        out.push_back(Route(host, c.routePort, c.routeAddress));
+    };
+    if (c.routePort > 0)
         for (const auto &row : ServiceHosts())
-            if (!row.host.empty()) out.push_back(Route(row.host, Cfg().routePort, Cfg().routeAddress));
-    if (Cfg().routePort > 0 && Cfg().routeEveryHost)
-        out.push_back(Route("", Cfg().routePort, Cfg().routeAddress));  // any host, any port
+            if (!row.host.empty()) add(row.host);
+    if (c.routePort > 0 && c.routeEveryHost) add("");  // any host, any port
     return out;
 }
 
@@ -134,5 +154,59 @@ std::optional<ConnectTarget> RoutedConnection(std::string_view host, int port) {
 void SetCaFile(std::string path) { Cfg().caFile = std::move(path); }
 
 const std::string &CaFile() { return Cfg().caFile; }
+
+void AddTrustedAuthorityPem(std::string pem) {
+    auto &pems = Cfg().authorityPems;
+    if (!pem.empty() && std::find(pems.begin(), pems.end(), pem) == pems.end()) pems.push_back(std::move(pem));
+}
+
+void ClearTrustedAuthorityPems() { Cfg().authorityPems.clear(); }
+
+std::string ExtraAuthoritiesPem(std::string *error) {
+    std::string out;
+    if (!Cfg().caFile.empty()) {
+        std::ifstream in(Cfg().caFile, std::ios::binary);
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        // A trust file is a few certificates: anything past 4 MB is not one.
+        if (!in || text.str().find("-----BEGIN CERTIFICATE-----") == std::string::npos || text.str().size() > (4u << 20)) {
+            if (error) *error = "cannot read the certificate authorities of " + Cfg().caFile;
+            return {};
+        }
+        out = text.str();
+        if (!out.empty() && out.back() != '\n') out += '\n';
+    }
+    for (const auto &pem : Cfg().authorityPems) {
+        out += pem;
+        if (!out.empty() && out.back() != '\n') out += '\n';
+    }
+    return out;
+}
+
+void SetCaFileFromEnvironment() {
+    if (const char *env = std::getenv("QUILLMAR_CACERT"); env && *env) SetCaFile(env);
+}
+
+const std::string &ProgramUserAgent() {
+    static const std::string agent = [] {
+        std::string home = ServiceHostFor("home");
+        if (home.empty()) home = "www.quillmar.example";
+        return "Quillmar/1.22 (+https://" + home + "/)";
+    }();
+    return agent;
+}
+
+long long ReserveHostSlot(std::string_view host, int intervalMs) {
+    if (intervalMs <= 0) return 0;
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    std::string key(host);
+    for (char &ch : key) ch = char(std::tolower((unsigned char)ch));
+    const long long now = clock.elapsed();
+    long long &next = Cfg().nextSlot[key];
+    const long long at = std::max(now, next);
+    next = at + intervalMs;
+    return at - now;
+}
 
 }  // namespace qm

@@ -23,7 +23,10 @@ std::string ServiceHostsConnectTo(int port, std::string_view address = "127.0.0.
 // the table (port 0 turns this off). With everyHost, any other host goes there too, after
 // the table's entries (the demo: result sites are imitated as well, nothing leaves the
 // machine).
-void RouteServiceHostsTo(int port, std::string_view address = "127.0.0.1", bool everyHost = false);
+// With tlsPort, port 443 of the same hosts goes to address:tlsPort instead (a server that
+// speaks HTTPS there, like the fake web's TLS listener).
+void RouteServiceHostsTo(int port, std::string_view address = "127.0.0.1", bool everyHost = false,
+                         int tlsPort = 0);
 
 // Every entry that applies to the next request, explicit entries first.
 std::vector<std::string> ConnectToForRequest();
@@ -37,8 +40,28 @@ struct ConnectTarget {
 };
 std::optional<ConnectTarget> RoutedConnection(std::string_view host, int port);
 
-// Extra certificate authorities (PEM file) trusted for HTTPS; empty: the system's only.
+// Extra certificate authorities trusted for HTTPS besides the system's own (which always stay
+// trusted, and checking never goes off). SetCaFile names a PEM file of the run (--cacert,
+// $QUILLMAR_CACERT; empty: none); it is read when a connection is made, so an unreadable file
+// fails the TLS requests with a TLS reason. AddTrustedAuthorityPem adds certificates held in
+// memory (the fake web's own test authority in --demo and the tests).
 void SetCaFile(std::string path);
 const std::string &CaFile();
+void AddTrustedAuthorityPem(std::string pem);
+void ClearTrustedAuthorityPems();
+// Every extra authority, the file's text first; "" when there is none. Empty when the file
+// cannot be read (error says why).
+std::string ExtraAuthoritiesPem(std::string *error = nullptr);
+// Sets SetCaFile from $QUILLMAR_CACERT when it is set.
+void SetCaFileFromEnvironment();
+
+// The program's own user agent, honest as the terms of public APIs ask: its name, version
+// and where its makers can be found.
+const std::string &ProgramUserAgent();
+
+// Program-wide pacing of requests to one host: reserves the next moment at least intervalMs
+// after the last reservation for host (case ignored) and returns how many ms from now that
+// is (0: at once). intervalMs <= 0 reserves nothing.
+long long ReserveHostSlot(std::string_view host, int intervalMs);
 
 }  // namespace qm
