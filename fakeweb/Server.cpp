@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -61,19 +62,57 @@ std::string TakeBrowserViewHost(Request &request) {
     return came;
 }
 
-// Links of an HTML page to the fake hosts ("http://....example") and to its own host
-// ("/path") through the browser view.
+// Whether the browser view stands for an address: "http://" and a fake host (a name under
+// ".example"), or any scheme ("http:", "https:" or none: "//host") and a host that a service
+// binds by its real name ("www.x.com", or a name under the domain of a "*.x.org" key).
+bool ViewedHost(std::string_view scheme, std::string_view host) {
+    static const std::vector<std::string> literal = [] {
+        Registry registry;
+        RegisterAllServices(registry);
+        std::vector<std::string> hosts;  // "*.x.org" kept as ".x.org"
+        for (const auto &e : registry.entries())
+            if (e.hostKey.find('.') != std::string::npos)
+                hosts.push_back(LowerCopy(e.hostKey.rfind("*.", 0) == 0 ? e.hostKey.substr(1) : e.hostKey));
+        return hosts;
+    }();
+    const std::string name = LowerCopy(host), how = LowerCopy(scheme);
+    if (how != "http:" && how != "https:" && !how.empty()) return false;
+    auto under = [&](std::string_view domain) {
+        return name.size() > domain.size() && name.compare(name.size() - domain.size(), domain.size(), domain) == 0;
+    };
+    if (how == "http:" && under(".example")) return true;
+    return std::any_of(literal.begin(), literal.end(),
+                       [&](const std::string &h) { return h[0] == '.' ? under(h) : name == h; });
+}
+
+// The text with every address of a viewed host ("http://www.x.example/p", "//www.x.com/p")
+// turned into its browser view address (viewRoot + host + "/p").
+std::string ViewedAddresses(const std::string &text, const std::string &viewRoot) {
+    static const std::regex link(R"(((?:https?:)?)//([A-Za-z0-9.-]+)(?=[/"'?#:\s>]|$))", std::regex::icase);
+    std::string out;
+    size_t done = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+        const auto &m = *it;
+        if (!ViewedHost(m[1].str(), m[2].str())) continue;
+        out.append(text, done, size_t(m.position(0)) - done);
+        out += viewRoot + m[2].str();
+        done = size_t(m.position(0) + m.length(0));
+    }
+    return out.append(text, done);
+}
+
+// Links of an HTML page to the fake hosts and to its own host ("/path") through the browser
+// view.
 void ThroughBrowserView(Response &r, const std::string &viewRoot, const std::string &host) {
-    static const std::regex link(R"(http://([A-Za-z0-9.-]+\.example)(?=[/"'?#:\s>]|$))");
     static const std::regex local(R"(((?:href|src|action)\s*=\s*["']?)/(?!/))", std::regex::icase);
     for (auto &[k, v] : r.headers)
         if (LowerCopy(k) == "location") {
-            v = std::regex_replace(v, link, viewRoot + "$1");
+            v = ViewedAddresses(v, viewRoot);
             if (!v.empty() && v[0] == '/' && v.rfind(kBrowserViewPrefix, 0) != 0)
                 v = kBrowserViewPrefix + host + v;
         }
     if (r.stream || r.contentType.find("html") == std::string::npos) return;
-    r.body = std::regex_replace(r.body, link, viewRoot + "$1");
+    r.body = ViewedAddresses(r.body, viewRoot);
     r.body = std::regex_replace(r.body, local, "$1" + std::string(kBrowserViewPrefix) + host + "/");
 }
 
@@ -548,16 +587,14 @@ void Unroute() {
 }
 
 std::string BrowserViewAddress(const std::string &address, int port) {
-    const std::string scheme = "http://";
-    if (address.size() <= scheme.size() || LowerCopy(address.substr(0, scheme.size())) != scheme) return address;
-    const size_t end = address.find_first_of("/?#", scheme.size());
+    const size_t colon = address.find("://");
+    if (colon == std::string::npos) return address;
+    const std::string scheme = address.substr(0, colon + 1);
+    const size_t end = address.find_first_of("/?#", colon + 3);
     const std::string authority =
-        address.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
+        address.substr(colon + 3, end == std::string::npos ? std::string::npos : end - colon - 3);
     const std::string host = HostWithoutPort(authority);
-    const std::string tld = ".example";
-    if (authority.find('@') != std::string::npos || host.size() <= tld.size() ||
-        host.compare(host.size() - tld.size(), tld.size(), tld) != 0)
-        return address;
+    if (authority.find('@') != std::string::npos || !ViewedHost(scheme, host)) return address;
     std::string rest = end == std::string::npos ? "/" : address.substr(end);
     if (rest[0] != '/') rest = "/" + rest;
     return "http://127.0.0.1:" + std::to_string(port) + kBrowserViewPrefix + host + rest;

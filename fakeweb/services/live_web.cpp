@@ -192,6 +192,16 @@ Response WikipediaPage(const LiveQuery &q, const std::vector<Site> &sites) {
     return JsonResponse(WikiSearchJson(q, sites));
 }
 
+// The article a result names ("/wiki/Bercor_Guide_-_jazz"), for a browser that opens it.
+std::optional<Response> WikipediaArticle(const Request &r) {
+    if (r.path.rfind("/wiki/", 0) != 0 || r.path.size() == 6) return std::nullopt;
+    std::string title = PercentDecode(r.path.substr(6), false);
+    std::replace(title.begin(), title.end(), '_', ' ');
+    title = HtmlEscape(title);
+    return Response::Html(Page(title + " - Wikipedia", "<h1 id=\"firstHeading\">" + title + "</h1>\n<p>" + title +
+                                                           " is an article of the fake web's encyclopedia.</p>\n"));
+}
+
 // ------------------------------------------------------------------ Mojeek
 
 std::optional<LiveQuery> MojeekQuery(const Request &r) {
@@ -593,6 +603,7 @@ std::optional<Response> Answer(const Service &service, const Request &request) {
 void RegisterLiveWeb(Registry &registry) {
     for (const Service &service : kServices)
         registry.add(service.host, [&service](const Request &request) { return Answer(service, request); });
+    registry.add("*.wikipedia.org", WikipediaArticle);
     registry.add("duckduckgo.com", DuckClickThrough);
     registry.add("www.bing.com", BingClickThrough);
     registry.add("r.search.yahoo.com", YahooClickThrough);

@@ -88,6 +88,11 @@ TEST(FakeWeb, BrowserViewStandsForTheFakeHosts) {
         {"http://real.org/x", "http://real.org/x"},
         {"http://user@www.quillmar.example/", "http://user@www.quillmar.example/"},
         {"mailto:a@b.example", "mailto:a@b.example"},
+        // Services bound to a real name are seen the same way, whatever the scheme.
+        {"https://www.bing.com/search?q=a", view + "www.bing.com/search?q=a"},
+        {"HTTPS://fr.wikipedia.org/wiki/A_b", view + "fr.wikipedia.org/wiki/A_b"},
+        {"https://wikipedia.org/", "https://wikipedia.org/"},
+        {"ftp://www.bing.com/", "ftp://www.bing.com/"},
     };
     for (const auto &c : addresses) EXPECT_EQ(qm::fakeweb::BrowserViewAddress(c.address, server.port()), c.viewed);
 

@@ -242,6 +242,10 @@ TEST(LiveWeb, ClickThroughAddressesLeadToTheSites) {
         EXPECT_EQ(r->status, 302);
         EXPECT_EQ(r->headers.front().second, site) << host;
     }
+    // A Wikipedia result is an article address made from its title.
+    auto article = Ask("nl.wikipedia.org", "/wiki/Bercor_Guide_-_caf%C3%A9");
+    ASSERT_TRUE(article);
+    EXPECT_NE(article->body.find("<h1 id=\"firstHeading\">Bercor Guide - café</h1>"), std::string::npos);
 }
 
 }  // namespace
