@@ -1,9 +1,14 @@
 // The fake web's imitations of today's search services, asked the way the program asks them:
 // query-dependent results behind each service's own click-through form, further pages, and
 // the misbehaviour words (block pages, changed layout, no results).
+#include "fakeweb/Server.h"
 #include "fakeweb/Service.h"
+#include "net/HttpCli.h"
+#include "net/NetTestUtil.h"
+#include "support/SharedFakeWeb.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -246,6 +251,62 @@ TEST(LiveWeb, ClickThroughAddressesLeadToTheSites) {
     auto article = Ask("nl.wikipedia.org", "/wiki/Bercor_Guide_-_caf%C3%A9");
     ASSERT_TRUE(article);
     EXPECT_NE(article->body.find("<h1 id=\"firstHeading\">Bercor Guide - café</h1>"), std::string::npos);
+}
+
+// In the demo a browser sees a result page through the loopback address: its click-through
+// links stay in the view, and lead on to the result site in the view too.
+TEST(LiveWeb, ResultPagesOpenInTheBrowserView) {
+    qm::fakeweb::Server server;
+    ASSERT_TRUE(server.start());
+    const std::string view = "http://127.0.0.1:" + std::to_string(server.port()) + "/_host/";
+    httplib::Client browser("127.0.0.1", server.port());
+    auto page = browser.Get("/_host/www.bing.com/search?q=jazz");
+    ASSERT_TRUE(page);
+    std::smatch click;
+    ASSERT_TRUE(std::regex_search(page->body, click, std::regex(R"(class="b_algo".*?<h2><a href="([^"]+)\")")));
+    ASSERT_EQ(click[1].str().rfind(view + "www.bing.com/ck/a?", 0), 0u) << click[1];
+    auto hop = browser.Get(Unescape(click[1].str()).substr(view.size() - 7));
+    ASSERT_TRUE(hop);
+    EXPECT_EQ(hop->status, 302);
+    EXPECT_EQ(hop->get_header_value("Location").rfind(view + "www.", 0), 0u) << hop->get_header_value("Location");
+    // The block page opens there too, with the status the program saw.
+    auto blocked = browser.Post("/_host/html.duckduckgo.com/html/", "q=jazz+qmblocked",
+                                "application/x-www-form-urlencoded");
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(blocked->status, 202);
+    EXPECT_NE(blocked->body.find("action=\"" + view + "duckduckgo.com/anomaly.js?"), std::string::npos);
+}
+
+// The program's own client reaches the services at their real names over HTTPS, trusting
+// the fake web's test authority, and sees their answers and block statuses as sent.
+TEST(LiveWeb, ServicesAnswerOverHttpsAtTheirRealNames) {
+    qm::fakeweb::RouteEverythingTo(qm::test::SharedFakeWeb());
+    struct Case {
+        std::string url, form;
+        int status;
+        std::string marker;
+    } cases[] = {
+        {"https://en.wikipedia.org/w/api.php?action=query&list=search&format=json&srsearch=jazz", "", 200,
+         "<span class=\\\"searchmatch\\\">jazz</span>"},
+        {"https://html.duckduckgo.com/html/", "q=jazz", 200, "//duckduckgo.com/l/?uddg=http%3A%2F%2Fwww."},
+        {"https://html.duckduckgo.com/html/", "q=jazz+qmblocked", 202, "anomaly-modal"},
+        {"https://www.mojeek.com/search?q=jazz&s=11", "", 200, "<li class=\"r11\">"},
+        {"https://search.brave.com/search?q=jazz+qmblocked&source=web", "", 429, "Too many requests"},
+        {"https://wiby.me/json/?q=jazz&p=2", "", 200, "\"URL\":\"http://www."},
+    };
+    for (const auto &c : cases) {
+        qm::THttpCli client;
+        qm::test::Recorder r;
+        r.attach(client);
+        client.URL = c.url;
+        client.PostData = c.form;
+        EXPECT_TRUE(c.form.empty() ? client.GetASync() : client.PostASync());
+        ASSERT_TRUE(r.waitDone()) << c.url;
+        EXPECT_EQ(r.error, qm::HttpOk) << c.url << ": " << client.LastErrorText();
+        EXPECT_EQ(r.status, c.status) << c.url;
+        EXPECT_NE(r.body.find(c.marker), std::string::npos) << c.url;
+    }
+    qm::fakeweb::Unroute();
 }
 
 }  // namespace
