@@ -12,14 +12,10 @@ namespace qm {
 
 namespace {
 
-// Removes entries matching `pred`, scanning again from the start after each removal.
-template <class Pred>
-void RemoveRescanning(StringList &list, Pred pred) {
-    for (;;) {
-        auto it = std::find_if(list.begin(), list.end(), pred);
-        if (it == list.end()) return;
-        list.erase(it);
-    }
+bool IsBlank(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > 32) return false;
+    return true;
 }
 
 // A line break inside an entry would turn it into two entries at the next load.
@@ -36,13 +32,25 @@ std::string OneLine(std::string_view text) {
 // One box
 
 void TMisc::ParseHistory(std::string_view bytes, HistoryBox &box) {
-    // Lines end at CR, LF or CR LF; a break at the very end starts no further line.
-    StringList lines;
+    // Lines end at CR, LF or CR LF; a break at the very end starts no further line. The
+    // first line is the edit text as stored; blank entries are dropped as they are met, so
+    // a file of nothing but line breaks costs no more than reading it.
+    box.editText.clear();
+    StringList entries;
+    bool first = true;
+    auto take = [&](std::string_view line) {
+        if (first) {
+            box.editText.assign(line);
+            first = false;
+        } else if (!IsBlank(line)) {
+            entries.emplace_back(line);
+        }
+    };
     size_t i = 0, start = 0;
     while (i < bytes.size()) {
         char c = bytes[i];
         if (c == '\r' || c == '\n') {
-            lines.emplace_back(bytes.substr(start, i - start));
+            take(bytes.substr(start, i - start));
             ++i;
             if (c == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
             start = i;
@@ -50,16 +58,8 @@ void TMisc::ParseHistory(std::string_view bytes, HistoryBox &box) {
             ++i;
         }
     }
-    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
-
-    if (lines.empty()) {
-        box.editText.clear();
-    } else {
-        box.editText = lines.front();
-        lines.erase(lines.begin());
-    }
-    RemoveRescanning(lines, [](const std::string &e) { return Trim(e).empty(); });
-    box.entries = std::move(lines);
+    if (start < bytes.size()) take(bytes.substr(start));
+    box.entries = std::move(entries);
 }
 
 bool TMisc::LoadHistory(const std::string &name, HistoryBox &box) {
@@ -88,7 +88,7 @@ bool TMisc::SaveHistory(const std::string &name, const HistoryBox &box) {
 
 void TMisc::RemoveFromHistory(HistoryBox &box) {
     const std::string text = Trim(box.editText);
-    RemoveRescanning(box.entries, [&](const std::string &e) { return SameTextNoCase(e, text); });
+    std::erase_if(box.entries, [&](const std::string &e) { return SameTextNoCase(e, text); });
 }
 
 void TMisc::PushHistory(HistoryBox &box) {

@@ -344,20 +344,6 @@ SoftwareDetail ReadSoftwareDetailPage(std::string_view page, const std::string &
 
 // ---------------------------------------------------------------- collecting
 
-bool VerticalCollectingSink::IsDuplicateUrl(std::string_view identity) const {
-    for (const auto &r : rows_)
-        if (identity_ < r.subItems.size() && SameTextNoCase(r.subItems[identity_], identity)) return true;
-    return false;
-}
-
-bool VerticalCollectingSink::AddResult(ResultRow row) {
-    row.subItems.resize(columns_);
-    row.caption = std::to_string(rows_.size() + 1);
-    row.image = -1;
-    if (!IsDuplicateUrl(row.subItems[identity_])) rows_.push_back(std::move(row));
-    return limit == 0 || rows_.size() < limit;
-}
-
 VerticalParsed ParseVerticalPage(VerticalEngine engine, const std::string &host, std::string_view page) {
     std::string h = host, name;
     const bool news = engine == VerticalEngine::News;

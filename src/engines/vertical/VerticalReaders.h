@@ -10,6 +10,7 @@
 // The sink's IsDuplicateUrl is asked with the identity.
 #include "engines/vertical/VerticalTables.h"
 #include "engines/web/WebReaders.h"
+#include "engines/web/WebReadersSink.h"
 
 #include <functional>
 #include <string>
@@ -61,28 +62,12 @@ inline constexpr size_t kMaxDetailDescription = 2047;
 SoftwareDetail ReadSoftwareDetailPage(std::string_view page, const std::string &host,
                                       const std::function<bool()> &keepReading = {});
 
-// A sink that keeps rows in memory, for quillmar-cli parse, the tests and the fuzz targets.
-class VerticalCollectingSink : public ReaderSink {
+// A sink that keeps rows in memory, for quillmar-cli parse, the tests and the fuzz targets:
+// rows of `columns` values, told apart by the value at `identity`.
+class VerticalCollectingSink : public CollectingSink {
 public:
     VerticalCollectingSink(std::string host, std::string name, size_t columns, size_t identity)
-        : host_(std::move(host)), name_(std::move(name)), columns_(columns), identity_(identity) {}
-    std::string SearchHost() const override { return host_; }
-    std::string EngineName() const override { return name_; }
-    PageQueue &Queue() override { return queue_; }
-    bool IsDuplicateUrl(std::string_view identity) const override;
-    bool AddResult(ResultRow row) override;
-    bool KeepReading() override { return ++pumps, stopAtPump == 0 || pumps < stopAtPump; }
-
-    size_t limit = 0;       // false once this many rows are held (0: none)
-    size_t stopAtPump = 0;  // false from this pump on (0: never)
-    size_t pumps = 0;
-    const std::vector<ResultRow> &Rows() const { return rows_; }
-
-private:
-    std::string host_, name_;
-    size_t columns_, identity_;
-    PageQueue queue_;
-    std::vector<ResultRow> rows_;
+        : CollectingSink(std::move(host), std::move(name), columns, identity) {}
 };
 
 // One page of a vertical engine read as the first page of a search (empty list, no limit,

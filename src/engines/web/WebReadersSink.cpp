@@ -10,13 +10,6 @@ namespace qm {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return out;
-}
-
 std::string Utf8(std::string_view bytes) { return DisplayText(bytes).toStdString(); }
 
 void JsonString(std::string &out, std::string_view bytes) { AppendJsonString(out, Utf8(bytes)); }
@@ -40,16 +33,17 @@ const std::string &SubItem(const ResultRow &row, size_t i) {
 
 }  // namespace
 
-bool CollectingSink::IsDuplicateUrl(std::string_view url) const {
-    return addresses_.count(Lower(url)) != 0;
-}
+bool CollectingSink::IsDuplicateUrl(std::string_view url) const { return identities_.Contains(url); }
 
 bool CollectingSink::AddResult(ResultRow row) {
-    row.caption = std::to_string(rows_.size() + 1);
     row.image = -1;
-    row.subItems.resize(5);
-    addresses_.insert(Lower(row.Address()));
-    rows_.push_back(std::move(row));
+    row.subItems.resize(columns_);
+    const std::string identity = identity_ == kAddressIdentity ? row.Address() : row.subItems[identity_];
+    if (!identities_.Contains(identity)) {
+        row.caption = std::to_string(rows_.size() + 1);
+        identities_.Add(identity);
+        rows_.push_back(std::move(row));
+    }
     return limit == 0 || rows_.size() < limit;
 }
 
@@ -60,7 +54,7 @@ bool CollectingSink::KeepReading() {
 
 void CollectingSink::ClearRows() {
     rows_.clear();
-    addresses_.clear();
+    identities_.Clear();
 }
 
 bool ParseEnginePage(std::string_view engine, const std::string &host, std::string_view page, ParsedPage &out) {

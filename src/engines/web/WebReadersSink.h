@@ -4,10 +4,10 @@
 // result list model.
 #include <cstddef>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engines/web/WebReaders.h"
+#include "search/ResultListModel.h"
 
 namespace qm {
 
@@ -15,14 +15,19 @@ class CollectingSink : public ReaderSink {
 public:
     CollectingSink(std::string searchHost, std::string engineName)
         : host_(std::move(searchHost)), name_(std::move(engineName)) {}
+    // Rows of `columns` values whose identity is the value at `identity` (the vertical
+    // searches: a newsgroup article by its address, a program by its name).
+    CollectingSink(std::string searchHost, std::string engineName, size_t columns, size_t identity)
+        : host_(std::move(searchHost)), name_(std::move(engineName)), columns_(columns), identity_(identity) {}
 
     std::string SearchHost() const override { return host_; }
     std::string EngineName() const override { return name_; }
     PageQueue &Queue() override { return queue_; }
-    // An address is listed when it equals a row's address ("URL" when set, else
-    // "Location"), ignoring case.
+    // An address is listed when it equals a row's identity (by default its address: "URL"
+    // when set, else "Location"), ignoring case. A hashed index: constant time per test.
     bool IsDuplicateUrl(std::string_view url) const override;
-    // Numbers the row and keeps it; false once `limit` rows are held (no limit when 0).
+    // Numbers the row and keeps it unless its identity is listed already; false once
+    // `limit` rows are held (no limit when 0).
     bool AddResult(ResultRow row) override;
     // Counts the call; false from call number stopAtPump on (never when 0).
     bool KeepReading() override;
@@ -37,8 +42,11 @@ public:
 private:
     std::string host_, name_;
     PageQueue queue_;
+    size_t columns_ = 5;
+    size_t identity_ = kAddressIdentity;
+    static constexpr size_t kAddressIdentity = ~size_t(0);
     std::vector<ResultRow> rows_;
-    std::unordered_set<std::string> addresses_;  // lower-cased row addresses
+    AddressIndex identities_;
 };
 
 // What the readers of one engine take from one answer page: the rows, and the further
