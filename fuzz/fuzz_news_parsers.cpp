@@ -2,6 +2,7 @@
 // the page. Rows keep their shape, addresses their root, captures their 511-byte bound, and
 // every parse of a page completes once.
 #include "news/HeadlineParsers.h"
+#include "toolkit/Misc.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,10 @@ public:
     bool KeepReading() override { return true; }
     void ClearList() override { rows.clear(); }
     void AddRow(qm::HeadlineRow row) override {
-        if (!row.url.empty() && row.url.rfind("http://r", 0) != 0 && row.url.rfind("http", 0) != 0) std::abort();
+        // Any scheme case ("hTtp://" is an address too); never a control or NUL byte.
+        if (!row.url.empty() && qm::TMisc::FindNoCasePos(row.url, "http") != 0) std::abort();
+        for (char c : row.url)
+            if (static_cast<unsigned char>(c) < 32 || c == 127) std::abort();
         if (row.url.size() > 520 || row.title.size() > 1100) std::abort();
         if (row.url.empty() && !row.channel.empty()) std::abort();
         rows.push_back(std::move(row));

@@ -1,8 +1,11 @@
 // The advertising network whose banners the home site's configuration names:
-//   /ad?ord=N        302 to /gif?ord=N, setting the cookie "adref=N"
+//   /ad?ord=N        302 to /gif?ord=N, setting the cookie "adref=N"; with "&foreign=1"
+//                    also "B_SECRET=N" for another domain (a tracker's)
 //   /gif?ord=N       a 468 x 60 banner showing N (colours change with N), setting "adview=N";
 //                    when the request carried "adref=N" it also sets "adchain=N", so a
-//                    client can tell that the redirection's cookie came back
+//                    client can tell that the redirection's cookie came back; when it
+//                    carried "B_SECRET" or an attribute ("path", "domain", "expires") as if
+//                    it were a cookie, it sets "adleak=N"
 //   /cookie.gif?set=TEXT   a banner whose answer sets exactly the cookie TEXT
 //   /small.gif (20 x 20), /bad.gif (not a picture), /fail (500)
 //   /click?ord=N&bnum=ID   the advertiser's page, naming N and ID
@@ -64,13 +67,22 @@ void RegisterBanners(Registry &registry) {
         const std::string ord = request.param("ord");
         const std::string domain = "domain=" + request.host;
         if (path == "/ad") {
-            return Response::Redirect("/gif?ord=" + FormEncode(ord))
-                .with("Set-Cookie", "adref=" + ord + "; " + kExpires + "; " + domain + "; path=/");
+            Response r = Response::Redirect("/gif?ord=" + FormEncode(ord))
+                             .with("Set-Cookie", "adref=" + ord + "; " + kExpires + "; " + domain + "; path=/");
+            if (request.param("foreign") == "1")
+                r.with("Set-Cookie", "B_SECRET=" + ord + "; domain=tracker.quillmar.example; path=/");
+            return r;
         }
         if (path == "/gif") {
             Response r = Gif(BannerPicture(ord));
             r.with("Set-Cookie", "adview=" + ord + "; " + kExpires + "; " + domain + "; path=/");
             if (CarriesCookie(request, "adref=" + ord)) r.with("Set-Cookie", "adchain=" + ord + "; path=/");
+            const std::string sent = " " + request.header("Cookie");
+            for (const char *leak : {" B_SECRET=", " path=", " domain=", " expires="})
+                if (sent.find(leak) != std::string::npos) {
+                    r.with("Set-Cookie", "adleak=" + ord + "; path=/");
+                    break;
+                }
             return r;
         }
         if (path == "/cookie.gif")

@@ -363,7 +363,7 @@ void TMain::OnFirstShow() {
     ShowPage(start);
     // 4: folders.
     for (const auto &dir : model_.dirs.FoldersToCreate())
-        if (!dir.empty()) QDir().mkpath(QString::fromStdString(dir));
+        if (!dir.empty()) TMisc::CreatePath(dir);
     // 5: query histories and favorites.
     RunHook(model_.hooks.loadHistoriesAndFavorites);
     // 7: filters, catalogue, smart finder, web auto-help.

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/OptionsWindow.h"
+#include "toolkit/AtomicFile.h"
 #include "toolkit/DisplayText.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ void TMainGFX::ShowModal(int displayLimit) {
 
 bool TMainGFX::LoadPicture() {
     pixmap_ = QPixmap();
+    if (!IsReadablePlainFile(host_.picture, kBundledFileLimit)) return false;
     QImageReader reader(QString::fromStdString(host_.picture), "gif");
     reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();

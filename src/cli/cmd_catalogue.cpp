@@ -132,13 +132,24 @@ int RunCatalogue(const qm::cli::GlobalOptions &g, std::vector<std::string> args)
         const auto &rows = browser.List().Rows();
         const auto &report = browser.Controller().Report();
         const std::string status = report.empty() ? std::string() : report[0].status;
+        // No page came back: the update failed, and says why.
+        const bool failed = report.empty() || report[0].pages == 0;
+        const std::string reason = !failed ? std::string()
+                                   : report.empty() ? std::string("not started")
+                                   : !report[0].error.empty() ? report[0].error : report[0].status;
         std::string out = Rows(rows, json);
         if (json) {
             out.resize(out.size() - 2);
             out += ",\n \"pages\": " + std::to_string(browser.PagesFetched()) +
-                   ", \"status\": " + qm::cli::JsonString(status) + "}\n";
+                   ", \"status\": " + qm::cli::JsonString(status);
+            if (failed) out += ", \"error\": " + qm::cli::JsonString(reason);
+            out += "}\n";
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
+        if (failed) {
+            std::fprintf(stderr, "quillmar-cli catalogue: update failed: %s\n", reason.c_str());
+            return 1;
+        }
         if (rows.size() == 1 && qm::IsCatalogueNotice(rows[0]))
             std::fprintf(stderr, "%s\n", qm::cli::Shown(rows[0].subItems[0]).c_str());
         return 0;

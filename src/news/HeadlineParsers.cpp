@@ -91,6 +91,7 @@ public:
     }
     bool Listed(const std::string &url) const { return sink_.HasUrl(url); }
     void Headline(std::string title, std::string url) {
+        if (readers::HasControlBytes(url)) return;  // broken or hostile: never listed or stored
         counter_ = (counter_ + 1) % 5;
         if (counter_ == 0) Spacer();
         sink_.AddRow({std::move(title), std::move(url), in_.channel, tag_});

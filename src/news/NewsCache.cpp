@@ -19,7 +19,7 @@ bool WriteNewsCache(const std::string &path, const HeadlineList &list) {
         }
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos) TMisc::CreatePath(path.substr(0, slash));
-    return WriteFileAtomic(path, bytes);
+    return WriteFileAtomic(path, bytes, /*ownerOnly=*/true);
 }
 
 bool ReadNewsCache(const std::string &path, HeadlineList &list) {

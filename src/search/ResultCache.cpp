@@ -124,8 +124,10 @@ std::string SearchResultCache::PathFor(std::string_view boxText) const {
 bool SearchResultCache::Write(const std::vector<ResultRow> &rows, std::string_view boxText,
                            bool useDiskCache) const {
     if (!useDiskCache) return true;
-    ::mkdir(root_.c_str(), 0755);
-    ::mkdir(Folder().c_str(), 0755);
+    ::mkdir(root_.c_str(), 0700);
+    ::mkdir(Folder().c_str(), 0700);
+    // A query too long for a file name is kept in full beside its shortened file.
+    RememberLongName(Folder(), SearchQueryOf(boxText) + extension_);
     // The "Nothing found for" notice (no number, no address) is never kept as a result.
     auto notice = [](const ResultRow &r) { return r.caption.empty() && r.Address().empty(); };
     if (std::any_of(rows.begin(), rows.end(), notice)) {

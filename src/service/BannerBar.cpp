@@ -55,16 +55,12 @@ BannerBar::BannerBar(std::string dataRoot, Random random)
     QObject::connect(client_.get(), &THttpCli::OnDocData, [this](THttpCli *, const char *data, qsizetype n) {
         slots_[0].data.append(data, size_t(n));
     });
+    // The cookies of a chain travel in the client's jar: each goes only to the hosts and
+    // paths it belongs to, and its attributes are never sent as cookies.
     QObject::connect(client_.get(), &THttpCli::OnCookie,
-                     [this](THttpCli *, const std::string &text, bool &accept) {
-                         Cookie(text);
-                         // The slot's own cookies travel with the next hop, not the client's jar.
-                         accept = false;
-                     });
-    QObject::connect(client_.get(), &THttpCli::OnLocationChange, [this](THttpCli *c) {
-        hopUrl_ = c->ResponseLocation();
-        c->Cookie = slots_[0].cookies;
-    });
+                     [this](THttpCli *, const std::string &text, bool &) { Cookie(text); });
+    QObject::connect(client_.get(), &THttpCli::OnLocationChange,
+                     [this](THttpCli *c) { hopUrl_ = c->ResponseLocation(); });
     QObject::connect(client_.get(), &THttpCli::OnRequestDone,
                      [this](THttpCli *c, HttpRequest, int error) {
                          if (c->Busy()) return;  // the end of a request a newer one replaced

@@ -49,7 +49,7 @@ void ConfigDownload::Done(const ConfigFetchResult &result) {
         size_t slash = localCopy_.rfind('/');
         if (slash != std::string::npos) TMisc::CreatePath(localCopy_.substr(0, slash));
         // A copy that cannot be written still leaves this run's configuration in force.
-        WriteFileAtomic(localCopy_, bytes);
+        WriteFileAtomic(localCopy_, bytes, /*ownerOnly=*/true);
         phase_ = Phase::Applied;
         source_ = Source::Remote;
         apply_(lines);

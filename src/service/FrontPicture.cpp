@@ -46,7 +46,7 @@ bool StoreFrontPicture(const std::string &path, const ConfigFetchResult &result)
     if (!result.ok || result.status != 200 || !result.complete) return false;
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && !TMisc::CreatePath(path.substr(0, slash))) return false;
-    return WriteFileAtomic(path, result.body);
+    return WriteFileAtomic(path, result.body, /*ownerOnly=*/true);
 }
 
 }  // namespace qm

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -73,7 +74,7 @@ std::map<std::string, std::string> ReadManifest(const std::string &file) {
 bool WriteManifest(const std::string &file, const std::map<std::string, std::string> &m) {
     std::string out = "# Files installed by Quillmar: hash, path. Changed files are never replaced.\n";
     for (const auto &[path, hash] : m) out += hash + "\t" + path + "\n";
-    return WriteFileAtomic(file, out);
+    return WriteFileAtomic(file, out, /*ownerOnly=*/true);
 }
 
 }  // namespace
@@ -159,11 +160,8 @@ bool DataRoot::createFolders() const {
     std::vector<std::string> folders = {root_, optionsDir(), cacheDir()};
     for (const auto &n : CacheFolderNames()) folders.push_back(cacheFolder(n));
     bool ok = true;
-    for (const auto &f : folders) {
-        std::error_code ec;
-        fs::create_directories(f, ec);
-        if (!fs::is_directory(f, ec)) ok = false;
-    }
+    for (const auto &f : folders)
+        if (!TMisc::CreatePath(f)) ok = false;
     return ok;
 }
 
@@ -176,6 +174,7 @@ std::vector<BundledFile> FilesUnder(const QString &base) {
     while (it.hasNext()) {
         QString p = it.next();
         if (it.fileName().startsWith('.')) continue;
+        if (!it.fileInfo().isFile() || it.fileInfo().size() > qint64(kBundledFileLimit)) continue;
         QFile f(p);
         if (!f.open(QIODevice::ReadOnly)) continue;
         QByteArray data = f.readAll();
@@ -220,7 +219,7 @@ InstallReport InstallResources(const DataRoot &root, const std::vector<BundledFi
             write = true;
         } else {
             std::string current;
-            if (fs::is_directory(target, ec) || !ReadWholeFile(target, current)) {
+            if (fs::is_directory(target, ec) || !ReadWholeFile(target, current, kBundledFileLimit)) {
                 ++report.kept;
                 continue;
             }
@@ -241,8 +240,8 @@ InstallReport InstallResources(const DataRoot &root, const std::vector<BundledFi
             }
         }
         if (write) {
-            fs::create_directories(fs::path(target).parent_path(), ec);
-            if (!WriteFileAtomic(target, file.bytes)) {
+            TMisc::CreatePath(fs::path(target).parent_path().string());
+            if (!WriteFileAtomic(target, file.bytes, /*ownerOnly=*/true)) {
                 ++report.failed;
                 continue;
             }
@@ -255,9 +254,27 @@ InstallReport InstallResources(const DataRoot &root, const std::vector<BundledFi
     return report;
 }
 
+void TidyDataRoot(const DataRoot &root, const std::vector<BundledFile> &files) {
+    // The root, and below it only the folders this program keeps there: the root may be
+    // the executable's own folder, with the program's build or install beside them.
+    std::set<std::string> tops = {"Options", "Cache"};
+    for (const auto &f : files) tops.insert(f.relativePath.substr(0, f.relativePath.find('/')));
+    auto tidy = [](const std::string &folder) {
+        MakeFolderPrivate(folder);
+        RemoveStrayTemporaries(folder);
+    };
+    // The executable's own folder stays as installed: others may run the program from it.
+    if (root.root() != ExecutableFolder()) MakeFolderPrivate(root.root());
+    RemoveStrayTemporaries(root.root());
+    for (const auto &top : tops)
+        if (SafeRelative(top)) ForEachFolder(root.path(top), true, tidy);
+}
+
 bool PrepareDataRoot(const DataRoot &root) {
     if (!root.createFolders()) return false;
-    InstallResources(root, BundledResources());
+    const std::vector<BundledFile> files = BundledResources();
+    TidyDataRoot(root, files);
+    InstallResources(root, files);
     return true;
 }
 

@@ -103,8 +103,13 @@ struct InstallReport {
 // every later version.
 InstallReport InstallResources(const DataRoot &root, const std::vector<BundledFile> &files);
 
-// Start-up: creates the folders and installs the bundled resources. False when the
-// folders cannot be made.
+// Start-up: the root and the folders this program keeps in it ("Options", "Cache" and
+// the bundled folders, each with every folder below it) made private (0700), and the
+// temporary files a killed save left there over an hour ago removed.
+void TidyDataRoot(const DataRoot &root, const std::vector<BundledFile> &files);
+
+// Start-up: creates the folders (private), tidies them and installs the bundled resources
+// (their copies readable by the owner only). False when the folders cannot be made.
 bool PrepareDataRoot(const DataRoot &root);
 
 // The data root of one run of the window or of quillmar-cli: `home` (from --home) when

@@ -52,7 +52,7 @@ constexpr const char *kSideBarKeys[16] = {
 
 bool ReadLanguageLines(const std::string &path, std::vector<std::string> &lines, int &charset) {
     std::string bytes;
-    if (!TMisc::FileExists(path) || !ReadWholeFile(path, bytes)) return false;
+    if (!TMisc::FileExists(path) || !ReadWholeFile(path, bytes, kBundledFileLimit)) return false;
     const std::vector<std::string> raw = kv::Lines(bytes);
     // The character set is read from the bytes as they are (the key and number are ASCII).
     charset = 1;

@@ -367,9 +367,8 @@ std::string FormatOptions(const Options &o) {
 }
 
 bool SaveOptions(const Options &opt, const std::string &path) {
-    std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!parent.empty()) TMisc::CreatePath(parent.string());
     return WriteFileAtomic(path, FormatOptions(opt), /*ownerOnly=*/true);
 }
 

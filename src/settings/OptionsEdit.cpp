@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "settings/KeyValue.h"
+#include "toolkit/ListFile.h"
 #include "toolkit/Misc.h"
 
 namespace qm {
@@ -197,6 +199,7 @@ CacheListing ListCacheType(const DataFolders &folders, const HistoryBox &history
     std::vector<CacheFileRow> rows;
     long long sum = 0;
     const std::string_view ext = t.extension;
+    const std::map<std::string, std::string> longNames = LongNames(folders.CacheSub(t.folder));
     std::error_code ec;
     std::filesystem::directory_iterator it(folders.CacheSub(t.folder), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -207,8 +210,10 @@ CacheListing ListCacheType(const DataFolders &folders, const HistoryBox &history
             continue;
         CacheFileRow row;
         row.fileName = name;
-        row.caption = name;
-        size_t at = kv::FindNoCase(name, ext);
+        // A shortened name shows the query it was made from.
+        auto full = longNames.find(name);
+        row.caption = full != longNames.end() ? full->second : name;
+        size_t at = kv::FindNoCase(row.caption, ext);
         if (at != std::string_view::npos) row.caption.erase(at + 1 - ext.size(), ext.size());
         row.bytes = static_cast<long long>(it->file_size(fe));
         if (fe) row.bytes = 0;

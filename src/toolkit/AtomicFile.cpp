@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,17 +76,110 @@ bool WriteFileAtomic(const std::string &path, std::string_view bytes, bool owner
     return true;
 }
 
-bool ReadWholeFile(const std::string &path, std::string &out) {
+namespace {
+
+void ReportSkipped(const std::string &path, const std::string &why) {
+    std::fprintf(stderr, "Skipped %s: %s\n", path.c_str(), why.c_str());
+}
+
+// The reason a file of this status is not read, or "" when it may be.
+std::string RefusalOf(const struct stat &st, size_t maxBytes) {
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+        return "larger than " + std::to_string(maxBytes) + " bytes";
+    return {};
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string &path, std::string &out, size_t maxBytes) {
     out.clear();
-    if (path.find('\0') != std::string::npos) return false;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    // Not blocking: opening a FIFO would otherwise wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        if (std::string why = RefusalOf(st, maxBytes); !why.empty()) {
+            ReportSkipped(path, why);
+            ok = false;
+        }
+    }
+    if (ok) {
+        out.reserve(static_cast<size_t>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            out.append(buf, static_cast<size_t>(n));
+            if (out.size() > maxBytes) {  // grew while read
+                ReportSkipped(path, "larger than " + std::to_string(maxBytes) + " bytes");
+                ok = false;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!ok) out.clear();
     return ok;
+}
+
+bool IsReadablePlainFile(const std::string &path, size_t maxBytes) {
+    struct stat st {};
+    if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0) return false;
+    if (std::string why = RefusalOf(st, maxBytes); !why.empty()) {
+        ReportSkipped(path, why);
+        return false;
+    }
+    return true;
+}
+
+bool MakeFolderPrivate(const std::string &path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return (st.st_mode & 077) == 0 || ::chmod(path.c_str(), 0700) == 0;
+}
+
+void ForEachFolder(const std::string &path, bool below, const std::function<void(const std::string &)> &visit) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    visit(path);
+    if (!below) return;
+    DIR *dir = ::opendir(path.c_str());
+    if (!dir) return;
+    std::vector<std::string> folders;
+    while (dirent *e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN) folders.push_back(path + "/" + std::string(name));
+    }
+    ::closedir(dir);
+    for (const auto &folder : folders) ForEachFolder(folder, true, visit);
+}
+
+int RemoveStrayTemporaries(const std::string &folder, long olderThanSeconds) {
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const time_t now = ::time(nullptr);
+    std::vector<std::string> doomed;
+    while (dirent *e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        // mkstemp's six characters after ".tmp", at the end of the name.
+        const size_t at = name.rfind(".tmp");
+        if (at == std::string_view::npos || name.size() != at + 10) continue;
+        const std::string path = folder + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > olderThanSeconds)
+            doomed.push_back(path);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const auto &path : doomed)
+        if (::unlink(path.c_str()) == 0) ++removed;
+    return removed;
 }
 
 }  // namespace qm

@@ -4,6 +4,8 @@
 #include "toolkit/Misc.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,13 @@
 namespace qm {
 
 namespace {
+
+// History files that exist but could not be read as one (a FIFO, NUL bytes such as UTF-16
+// text): none of them is written over in this run.
+std::set<std::string> &RefusedHistoryFiles() {
+    static std::set<std::string> files;
+    return files;
+}
 
 bool IsBlank(std::string_view text) {
     for (char c : text)
@@ -65,7 +74,11 @@ void TMisc::ParseHistory(std::string_view bytes, HistoryBox &box) {
 bool TMisc::LoadHistory(const std::string &name, HistoryBox &box) {
     if (!FileExists(name)) return false;
     std::string bytes;
-    if (!ReadWholeFile(name, bytes)) return false;
+    if (!ReadWholeFile(name, bytes) || bytes.find('\0') != std::string::npos) {
+        if (!bytes.empty()) std::fprintf(stderr, "Skipped %s: not a history (NUL bytes); it is kept as it is\n", name.c_str());
+        RefusedHistoryFiles().insert(name);
+        return false;
+    }
     ParseHistory(bytes, box);
     return true;
 }
@@ -82,6 +95,7 @@ std::string TMisc::FormatHistory(const HistoryBox &box) {
 }
 
 bool TMisc::SaveHistory(const std::string &name, const HistoryBox &box) {
+    if (RefusedHistoryFiles().count(name)) return false;
     // What the user searched for is private, like the caches and favorites.
     return WriteFileAtomic(name, FormatHistory(box), /*ownerOnly=*/true);
 }

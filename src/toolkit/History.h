@@ -4,6 +4,9 @@
 //
 // One box's operations (LoadHistory, SaveHistory, PushHistory, RemoveFromHistory)
 // are TMisc's, in toolkit/Misc.h.
+// A history file that exists but cannot be read as one (not a regular file, too large,
+// NUL bytes such as UTF-16 text) is named on the error output and never written over in
+// that run: SaveHistory refuses it.
 //
 // When a page pushes its box (TMisc::PushHistory):
 //   web query                     when a web or template-engine search starts, unless

@@ -3,7 +3,11 @@
 #include "toolkit/AtomicFile.h"
 #include "toolkit/Misc.h"
 
+#include <QCryptographicHash>
+
 #include <climits>
+#include <cstdio>
+#include <cstdint>
 
 namespace qm {
 
@@ -36,7 +40,54 @@ std::string NormaliseListFileName(std::string_view name) {
         }
     }
     if (out.empty() || out == "." || out == "..") out.insert(0, "_");
-    return out;
+    if (out.size() <= kMaxListFileName) return out;
+    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(name.data(), qsizetype(name.size())),
+                                                       QCryptographicHash::Sha256);
+    const std::string mark = "~" + digest.toHex().left(16).toStdString();
+    size_t dot = out.rfind('.');
+    std::string extension = dot != std::string::npos && out.size() - dot <= 16 ? out.substr(dot) : std::string();
+    size_t keep = kMaxListFileName - mark.size() - extension.size();
+    // Not in the middle of a UTF-8 sequence.
+    while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) --keep;
+    return out.substr(0, keep) + mark + extension;
+}
+
+namespace {
+
+constexpr const char *kLongNamesFile = ".long-names";
+
+std::string LongNamesPath(std::string_view folder) { return std::string(folder) + "/" + kLongNamesFile; }
+
+}  // namespace
+
+std::map<std::string, std::string> LongNames(std::string_view folder) {
+    std::map<std::string, std::string> names;
+    std::string bytes;
+    if (!TMisc::FileExists(LongNamesPath(folder)) || !ReadWholeFile(LongNamesPath(folder), bytes)) return names;
+    size_t pos = 0;
+    std::string line;
+    while (TMisc::ReadLine(bytes, pos, line, SIZE_MAX)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && tab > 0) names[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return names;
+}
+
+bool RememberLongName(std::string_view folder, std::string_view name) {
+    if (name.size() <= kMaxListFileName) return true;  // kept whole: the file name tells it
+    const std::string file = NormaliseListFileName(name);
+    std::string full(name);
+    for (char &c : full)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::map<std::string, std::string> names = LongNames(folder);
+    if (auto it = names.find(file); it != names.end() && it->second == full) return true;
+    names[file] = full;
+    std::string out;
+    for (const auto &[f, n] : names) {
+        if (f != file && !TMisc::FileExists(std::string(folder) + "/" + f)) continue;  // deleted since
+        out += f + "\t" + n + "\r\n";
+    }
+    return WriteFileAtomic(LongNamesPath(folder), out, /*ownerOnly=*/true);
 }
 
 std::string ListFilePath(std::string_view folder, std::string_view name) {
@@ -44,6 +95,10 @@ std::string ListFilePath(std::string_view folder, std::string_view name) {
     if (path.empty() || path.back() != '/') path += '/';
     path += NormaliseListFileName(name);
     return path;
+}
+
+bool ReadableAsList(std::string_view bytes) {
+    return bytes.empty() || (bytes.find('\0') == std::string_view::npos && bytes.find('\n') != std::string_view::npos);
 }
 
 std::vector<ListRecord> ParseListFile(std::string_view bytes, RecordKind kind) {
@@ -94,6 +149,10 @@ bool LoadListFile(std::string_view folder, std::string_view name, RecordKind kin
     if (!TMisc::FileExists(path)) return false;
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadableAsList(bytes)) {
+        std::fprintf(stderr, "Skipped %s: not a list file (NUL bytes or no line feed)\n", path.c_str());
+        return false;
+    }
     records = ParseListFile(bytes, kind);
     return true;
 }

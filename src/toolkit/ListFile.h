@@ -10,6 +10,7 @@
 // "backup results on disk" is set for them ($WEB_UseDiskCache, $NEWS_UseDiskCache);
 // favorites and the other lists always. The web list is not loaded while its
 // addresses are being verified.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,26 @@ struct ListRecord {
 // A file name made from a query or an address, made safe to use in its folder: the
 // first "://" becomes "..."; each / " : * ? \ < > | and NUL byte becomes "."; a name
 // that would be empty, "." or ".." becomes "_", "_." or "_..". Fixed names such as
-// "Favorites_WEB.INI" are unchanged.
+// "Favorites_WEB.INI" are unchanged. A name longer than kMaxListFileName bytes (the file
+// system takes 255) is shortened: its first bytes, "~", 16 hex digits of a hash of the
+// whole name, and its extension (the part from the last ".", when short), so that the
+// same long name always leads to the same file.
+inline constexpr size_t kMaxListFileName = 200;
 std::string NormaliseListFileName(std::string_view name);
+
+// The full names of shortened files, for listings: a folder's ".long-names" file holds a
+// line "file name TAB full name" for each. RememberLongName records `name` when
+// NormaliseListFileName shortens it (and forgets entries whose files are gone); false
+// when the record could not be written. LongNames gives file name -> full name.
+bool RememberLongName(std::string_view folder, std::string_view name);
+std::map<std::string, std::string> LongNames(std::string_view folder);
 // folder + "/" + the normalised name.
 std::string ListFilePath(std::string_view folder, std::string_view name);
+
+// False for bytes that are no list file (written by another program, such as UTF-16 or
+// CR-only text): a NUL byte, or content without a single line feed. Such a file is never
+// replaced by what the program would make of it.
+bool ReadableAsList(std::string_view bytes);
 
 // Records of the bytes of a list file. An incomplete last record and a last line
 // without a line break are dropped. CR bytes are ignored.
@@ -53,7 +70,8 @@ std::vector<ListRecord> ParseListFile(std::string_view bytes, RecordKind kind);
 std::string FormatListFile(const std::vector<ListRecord> &records, RecordKind kind);
 
 // Load and save by folder and name (the name is normalised). Load returns false,
-// leaving `records` untouched, when the file is missing or unreadable. Save replaces
+// leaving `records` untouched, when the file is missing or unreadable (not a regular
+// file, too large, or not ReadableAsList: that one is named on the error output). Save replaces
 // the file atomically, readable by its owner only (0600: result lists and favorites
 // tell what the user searched), and returns false when it cannot be written.
 bool LoadListFile(std::string_view folder, std::string_view name, RecordKind kind,

@@ -1,5 +1,7 @@
 #include "toolkit/Misc.h"
 
+#include "toolkit/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QSoundEffect>
@@ -427,7 +429,8 @@ bool TMisc::CreatePath(const std::string &path) {
         ++components;
         prefix += part;
         if (!DirectoryExists(prefix)) {
-            if (::mkdir(prefix.c_str(), 0777) != 0 && !(errno == EEXIST && DirectoryExists(prefix)))
+            // Private: the data folders' file names are the user's queries.
+            if (::mkdir(prefix.c_str(), 0700) != 0 && !(errno == EEXIST && DirectoryExists(prefix)))
                 return false;
         }
         prefix += '/';
@@ -473,15 +476,10 @@ bool TMisc::ReadLine(std::string_view bytes, size_t &pos, std::string &line, siz
 
 bool TMisc::LoadTextLines(const std::string &name, StringList &list) {
     list.clear();
-    if (!FileExists(name)) return false;
-    std::FILE *f = std::fopen(name.c_str(), "rb");
-    if (!f) return false;
-    std::string line;
-    while (ReadLine(f, line, 4096)) list.push_back(line);
-    list.push_back(line);
-    bool atEnd = std::feof(f) != 0;
-    std::fclose(f);
-    return atEnd;
+    std::string bytes;
+    if (!FileExists(name) || !ReadWholeFile(name, bytes)) return false;
+    SplitTextLines(bytes, list);
+    return true;
 }
 
 void TMisc::SplitTextLines(std::string_view bytes, StringList &list) {
@@ -553,6 +551,7 @@ void TMisc::PlaySoundFile(const std::string &name, const std::string &folder) {
         candidate += trimmed;
         if (FileExists(candidate)) file = candidate;
     }
+    if (!file.empty() && !IsReadablePlainFile(file, kBundledFileLimit)) file.clear();
     lastSound_ = file;
     if (file.empty() || !QCoreApplication::instance()) return;
     if (!sound_) {

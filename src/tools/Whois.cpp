@@ -167,7 +167,7 @@ std::string WhoisCachePath(const std::string &cacheFolder, std::string_view boxT
 bool SaveWhoisCache(const std::string &cacheFolder, std::string_view boxText, const std::vector<std::string> &lines) {
     std::string bytes;
     for (const auto &l : lines) bytes += l + "\r\n";
-    return WriteFileAtomic(WhoisCachePath(cacheFolder, boxText), bytes);
+    return WriteFileAtomic(WhoisCachePath(cacheFolder, boxText), bytes, /*ownerOnly=*/true);
 }
 
 bool LoadWhoisCache(const std::string &cacheFolder, std::string_view boxText, std::vector<std::string> &lines) {

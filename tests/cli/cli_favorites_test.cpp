@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Outcome = qm::test::CliOutcome;
@@ -72,6 +75,12 @@ TEST(CliFavorites, SeveralRunsAndAddresses) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(r.err.empty());
+    // A detail page that cannot be fetched says why, not that it lacks the link.
+    r = Cli({"--home", home, "--connect-to", "download.cnet.example:80:127.0.0.1:1", "favorites", "open", "--list",
+             "software", "--row", "2", "--action", "download"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("could not be fetched"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no download link"), std::string::npos) << r.err;
 }
 
 TEST(CliFavorites, CatalogueUpdateShowSortAndFavorite) {
@@ -99,4 +108,42 @@ TEST(CliFavorites, CatalogueUpdateShowSortAndFavorite) {
     EXPECT_FALSE(QFileInfo::exists(cache));
     EXPECT_EQ(Cli({"--home", home, "catalogue", "show", "--category", "Games", "--sub", "Kids"}).exit, 1);
     EXPECT_EQ(Cli({"--home", home, "catalogue", "update", "--category", "Games", "--sub", "kids"}).exit, 2);
+    // An update that reached nothing fails and says why.
+    r = Cli({"--home", home, "--connect-to", "download.cnet.example:80:127.0.0.1:1", "catalogue", "update",
+             "--category", "Games", "--sub", "Kids", "--format", "json"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.out.find("\"error\": \""), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("update failed"), std::string::npos) << r.err;
+}
+
+// A favorites file another program wrote (not a list) stays byte for byte, and the user is
+// told; a device or a FIFO in place of a data file makes no command hang or abort.
+TEST(CliFavorites, FilesThatAreNoListOrNoFileAreLeftAlone) {
+    QTemporaryDir tmp;
+    const QString home = tmp.filePath("home"), file = home + "/Cache/Favorites_WEB.INI";
+    ASSERT_EQ(Cli({"--home", home, "favorites", "list", "--list", "web"}).exit, 0);  // makes the folders
+    const struct {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"CR only", "a\rb\rc\rd\re\r-1\r"},
+        {"UTF-16", std::string("\xff\xfe" "a\0\r\0\n\0", 8)},
+        {"NUL bytes", std::string(1000, '\0')},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(qm::WriteFileAtomic(file.toStdString(), c.bytes));
+        Outcome r = Cli({"--home", home, "favorites", "add", "--list", "web", "--field", "site=x"});
+        EXPECT_EQ(r.exit, 1) << c.what;
+        EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(Bytes(file), c.bytes) << c.what;
+    }
+    QFile::remove(file);
+    const std::string sound = (home + "/Sounds/Stop.wav").toStdString(),
+                      options = (home + "/Options/Configuration.ini").toStdString();
+    QFile::remove(QString::fromStdString(sound));
+    ASSERT_EQ(::symlink("/dev/zero", sound.c_str()), 0);
+    ASSERT_EQ(::mkfifo(options.c_str(), 0600), 0);
+    Outcome r = Cli({"--home", home, "options", "get", "$WEB_CacheMode"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("Skipped"), std::string::npos) << r.err;
 }

@@ -202,3 +202,26 @@ TEST(HeadlineParsers, ControlBytesNeverReachStoredTexts) {
 }
 
 }  // namespace
+
+// An address holding control or NUL bytes (found by fuzzing the Dutch layout) is never
+// listed, whatever its scheme's case; the same headline with a clean address is.
+TEST(HeadlineParsers, AddressesWithControlBytesAreDropped) {
+    const std::string dirty("hTtp://\b\0\0ve\0t", 15);
+    struct {
+        const char *what;
+        std::string href;
+        size_t rows;
+    } cases[] = {
+        {"control and NUL bytes", dirty, 0},
+        {"lower-case scheme", "http://\x1f" "a", 0},
+        {"clean, any scheme case", "hTtp://n.example/a", 1},
+    };
+    for (const auto &c : cases) {
+        ListSink sink;
+        const std::string page = "<td class=\"heading\"><a href=\"" + c.href + "\"><i/>Kgr</a>";
+        const auto headlines = Headlines(Parse(25, page, sink));
+        EXPECT_EQ(headlines.size(), c.rows) << c.what;
+        for (const auto &row : sink.rows)
+            for (char ch : row.url) EXPECT_GE(static_cast<unsigned char>(ch), 32u) << c.what;
+    }
+}

@@ -190,3 +190,22 @@ TEST(ListtoolsCache, ThreeModesAcrossTwoRuns) {
         }
     }
 }
+
+// A query too long for a file name is cached under a shortened name that the same query
+// finds again; the folder keeps the whole query for the listing.
+TEST(ListtoolsCache, AQueryTooLongForAFileNameIsCachedAndRecalled) {
+    QTemporaryDir tmp;
+    WebResultCache cache(tmp.path().toStdString());
+    const std::string query(255, 'q'), other = std::string(254, 'q') + "z";
+    ASSERT_TRUE(cache.Write({Row("long")}, query, true));
+    ASSERT_TRUE(cache.Write({Row("other")}, other, true));
+    std::vector<ResultRow> rows;
+    WebResultCache::Hooks hooks;
+    hooks.show = [&](std::vector<ResultRow> &&shown) { rows = std::move(shown); };
+    ASSERT_EQ(cache.OnQueryBoxChanged(query, CacheMode::Always, hooks), WebResultCache::Recall::Loaded);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].subItems[0], "long");
+    const auto names = LongNames(cache.Folder());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.at(CacheFileName(query)), query + ".webcache");
+}

@@ -77,6 +77,19 @@ TEST(BannerBar, NumbersHaveTheirDigitsAndModulus) {
     EXPECT_EQ(high[9], "0737418239");  // 2147483647 mod 1410065408
 }
 
+// Along a chain, a cookie goes back only to the host it belongs to: the banner host gets
+// its own redirection cookie again, never a tracker's, nor an attribute as a cookie.
+TEST(BannerBar, ChainCookiesGoOnlyWhereTheyBelong) {
+    Bar b;
+    b.bar.Configure(SlotConfig(kAds + "/ad?ord=<pif8>&foreign=1", kAds + "/click?ord=<pif8>&bnum=12345678"));
+    b.Step();
+    ASSERT_EQ(b.requested.size(), 1u);
+    const std::string &cookies = b.bar.SlotAt(1).cookies;
+    EXPECT_NE(cookies.find("adchain="), std::string::npos) << cookies;
+    EXPECT_NE(cookies.find("B_SECRET="), std::string::npos) << cookies;  // received, kept
+    EXPECT_EQ(cookies.find("adleak="), std::string::npos) << cookies;    // but never sent
+}
+
 TEST(BannerBar, CookieCopyIsCutBeforeExpiresAndDomain) {
     const std::pair<const char *, const char *> cases[] = {
         {"id=42; expires=Fri, 01-Jan-2010 00:00:00 GMT; path=/", "id=42;"},

@@ -3,7 +3,10 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "settings/DataRoot.h"
 #include "settings/KeyValue.h"
@@ -241,4 +244,40 @@ TEST(BundledData, PrepareDataRootInstallsTheRealResources) {
     std::ofstream(root.optionsFile(), std::ios::app) << "$Language = english\r\n";
     ASSERT_TRUE(LoadOptions(back, root));
     EXPECT_EQ(back.language, "English");
+}
+
+// A start over an existing data root: its folders become private, a stray temporary of a
+// killed save goes, bundled copies are the owner's only, and a data file replaced by a
+// device or a FIFO is skipped (kept) without a wait or an endless read.
+TEST(BundledData, StartMakesTheRootPrivateAndSkipsWhatIsNoFile) {
+    QTemporaryDir dir;
+    DataRoot root(dir.path().toStdString() + "/home");
+    for (const char *f : {"", "/Options", "/Cache", "/Cache/SoftSearch", "/Cache/SoftSearch/Games", "/Sounds"})
+        std::filesystem::create_directories(root.root() + f);
+    for (const char *f : {"", "/Options", "/Cache/SoftSearch/Games", "/Sounds"})
+        std::filesystem::permissions(root.root() + f, std::filesystem::perms(0755));
+    const std::string stray = root.path("Cache/SoftSearch/Games/Puzzles.softsearch.tmpAbC123");
+    Write(stray, "half");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    std::filesystem::last_write_time(stray, old);
+    ASSERT_EQ(::symlink("/dev/zero", root.path("Sounds/Stop.wav").c_str()), 0);
+    ASSERT_EQ(::mkfifo(root.path("Sounds/Start.wav").c_str(), 0600), 0);
+
+    const std::vector<BundledFile> files = {{"Sounds/Start.wav", "tone 1"},
+                                            {"Sounds/Stop.wav", "tone 2"},
+                                            {"Language/English.language", "$BT_WEB = Search\r\n"}};
+    ASSERT_TRUE(root.createFolders());
+    TidyDataRoot(root, files);
+    const InstallReport r = InstallResources(root, files);
+    EXPECT_EQ(r.kept, 2);  // not ours to replace, and never read
+    EXPECT_EQ(r.installed, 1);
+    EXPECT_FALSE(std::filesystem::exists(stray));
+    auto mode = [](const std::string &p) {
+        return int(std::filesystem::symlink_status(p).permissions() & std::filesystem::perms::all);
+    };
+    for (const char *f : {"", "/Options", "/Cache", "/Cache/WEBSearch", "/Cache/SoftSearch/Games", "/Sounds",
+                          "/Language"})
+        EXPECT_EQ(mode(root.root() + f), 0700) << f;
+    EXPECT_EQ(mode(root.path("Language/English.language")), 0600);
+    EXPECT_EQ(mode(root.path(".installed-resources")), 0600);
 }

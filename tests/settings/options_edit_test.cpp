@@ -2,6 +2,7 @@
 // page on real files, colour models, visibility and pages.
 #include "settings/OptionsEdit.h"
 #include "toolkit/AtomicFile.h"
+#include "toolkit/ListFile.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,17 @@ TEST(OptionsEdit, CachePageOnRealFiles) {
     ASSERT_TRUE(WriteFileAtomic(folders.CacheSub("MP3Search") + "/Song.MP3search", std::string(3, 'x')));
     ASSERT_TRUE(WriteFileAtomic(folders.CacheSub("MP3Search") + "/other.mp3search", std::string(1048576, 'x')));
     HistoryBox history{"", {"linux", "qt"}};
-
+    // A shortened name is listed by its whole query.
+    const std::string longQuery = std::string(240, 'q') + ".webcache";
+    ASSERT_TRUE(WriteFileAtomic(folders.CacheSub("WEBSearch") + "/" + NormaliseListFileName(longQuery), ""));
+    ASSERT_TRUE(RememberLongName(folders.CacheSub("WEBSearch"), longQuery));
     CacheListing web = ListCacheType(folders, history, 0);
+    ASSERT_TRUE(web.files);
+    ASSERT_EQ(web.files->size(), 2u);
+    const auto &named = (*web.files)[0].caption == "linux" ? (*web.files)[1] : (*web.files)[0];
+    EXPECT_EQ(named.caption, std::string(240, 'q'));
+    RemoveCacheFiles(folders, 0, {named});
+    web = ListCacheType(folders, history, 0);
     ASSERT_TRUE(web.files);
     ASSERT_EQ(web.files->size(), 1u);
     EXPECT_EQ((*web.files)[0].caption, "linux");

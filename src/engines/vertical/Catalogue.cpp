@@ -321,8 +321,7 @@ bool LoadCatalogueCache(const std::string &dataRoot, const std::string &category
 bool WriteCatalogueCache(const std::string &dataRoot, const std::string &category, const std::string &subcategory,
                          const std::vector<ResultRow> &rows) {
     const std::string folder = CategoryFolder(dataRoot, category);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    TMisc::CreatePath(folder);
     std::vector<ResultRow> titles;
     for (const auto &r : rows)
         if (!IsCatalogueNotice(r)) titles.push_back(r);

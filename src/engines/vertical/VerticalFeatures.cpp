@@ -1,5 +1,6 @@
 #include "engines/vertical/VerticalFeatures.h"
 
+#include "search/EngineStatusModel.h"
 #include "settings/Opt.h"
 #include "toolkit/Misc.h"
 
@@ -252,7 +253,13 @@ void SoftwareSearch::DetailDone(int error) {
     detailBody_.clear();
     if (ok && !page.empty()) d = ReadSoftwareDetailPage(page, SoftwareSearchHost(0));
     lastDetail_ = d;
-    if (error != 0 || !page.empty()) Act(pending_, d);
+    if (!ok && detail_) {
+        // Say what went wrong with the page, not that the page lacks the link.
+        const std::string why = FailureReason(error, detail_->ResponseStatus());
+        if (host_.alert) host_.alert(SearchText(host_, "The page of this software could not be fetched:") + " " + why);
+    } else if (error != 0 || !page.empty()) {
+        Act(pending_, d);  // no request could be made, or the page was read
+    }
     // Whatever happened, the items come back.
     if (actions_.itemsEnabled) actions_.itemsEnabled(true);
 }

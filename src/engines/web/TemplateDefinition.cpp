@@ -239,7 +239,7 @@ void LoadEngineDefinition(const StringLines &lines, std::string_view tag, TWebBo
 bool TemplateEngineTable::LoadEngineGroup(const std::string &path) {
     if (!TMisc::FileExists(path)) return false;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes, kBundledFileLimit)) return false;
     return LoadEngineGroupText(bytes);
 }
 

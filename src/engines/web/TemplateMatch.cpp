@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engines/web/WebReadersFrame.h"
 #include "toolkit/Misc.h"
 
 namespace qm {
@@ -172,7 +173,7 @@ int MatchTemplate(const TWebBot &bot, std::string_view page, ReaderSink &sink) {
         [&](TemplateRecord &rec) {
             if (!RecordMakesRow(rec)) return true;
             ResultRow row = RecordRow(rec, engine);
-            if (sink.IsDuplicateUrl(row.Address())) return true;
+            if (readers::HasControlBytes(row.Address()) || sink.IsDuplicateUrl(row.Address())) return true;
             ++added;
             return sink.AddResult(std::move(row));
         });

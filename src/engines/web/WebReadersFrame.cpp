@@ -159,7 +159,15 @@ std::string Frame::Field(size_t from, size_t to, size_t limit) const {
     return out;
 }
 
+bool HasControlBytes(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
+    return false;
+}
+
 bool Frame::Add(std::vector<std::string> subItems) {
+    for (const auto &text : subItems)
+        if (text.find("://") != std::string::npos && HasControlBytes(text)) return true;
     ResultRow row;
     row.subItems = std::move(subItems);
     if (sink_.AddResult(std::move(row))) return true;

@@ -60,6 +60,10 @@ private:
     std::vector<std::array<uint8_t, 256>> table_;
 };
 
+// Whether a text holds a byte below 32 or 127: an address with one is broken or hostile
+// and goes to no list, file or browser.
+bool HasControlBytes(std::string_view text);
+
 class Frame {
 public:
     Frame(std::string_view page, ReaderSink &sink, bool skipLineChars);
@@ -97,7 +101,8 @@ public:
     bool Stopped() const { return stopped_; }
 
     // Hands one result (its sub-items in column order) to the sink; false, and the read
-    // stops, when the sink refuses more (the result limit).
+    // stops, when the sink refuses more (the result limit). A result with an address
+    // (a text holding "://") that holds a control byte is dropped: true, the read goes on.
     bool Add(std::vector<std::string> subItems);
 
     ReaderSink &Sink() { return sink_; }
