@@ -6,7 +6,7 @@ namespace {
 
 int RunTree(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     qm::cli::NewsArguments parsed;
-    if (int status = qm::cli::ParseNewsArguments(args, "--today", parsed)) return status;
+    if (int status = qm::cli::ParseNewsArguments(args, {"--today"}, parsed)) return status;
     const int group = parsed.group;
     const std::string &todayText = parsed.third;
     qm::NewsDay day;

@@ -1,6 +1,7 @@
-// quillmar-cli [--home DIR] [--connect-to ROUTES] [--demo] news update [--group G] [--section S]
-// [--format json]: "Update all" of a group, or "Update a section", through the real client,
-// writing the cache files as the window does.
+// quillmar-cli [--home DIR] [--connect-to ROUTES] [--demo] news update [--group G] [--node N]
+// [--format json]: "Update all" of a group, or "Update a section" (--node, also --section),
+// through the real client, writing the cache files as the window does. Each node says which
+// of its feeds and channels failed ("error"); each feed how it ended.
 #include "cli/NewsCli.h"
 
 namespace {
@@ -9,18 +10,19 @@ const char *ImageName(qm::NodeImage image) {
     switch (image) {
     case qm::NodeImage::Fetching: return "fetching";
     case qm::NodeImage::Cached: return "cached";
+    case qm::NodeImage::Failed: return "failed";
     default: return "none";
     }
 }
 
 int RunUpdate(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     qm::cli::NewsArguments parsed;
-    if (int status = qm::cli::ParseNewsArguments(args, "--section", parsed)) return status;
+    if (int status = qm::cli::ParseNewsArguments(args, {"--section", "--node"}, parsed)) return status;
     const int group = parsed.group;
     const std::string &section = parsed.third;
     int node = 0;
     if (!section.empty() && (node = qm::cli::ParseNewsNode(group, section)) == 0)
-        return qm::cli::NewsUsage("unknown section " + section);
+        return qm::cli::NewsUsage("unknown node " + section);
     qm::cli::WebCliSession session;
     if (!session.Open(g, "news")) return 1;
     auto news = qm::cli::MakeDailyNews(session, nullptr, true);
@@ -41,10 +43,20 @@ int RunUpdate(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
                ImageName(news->Image(n)) + "\", \"file\": " +
                (cached ? qm::cli::JsonString("Cache/" + std::string(qm::kDailyNewsCacheFolder) + "/" + qm::cli::BaseName(file))
                        : std::string("null")) +
-               ", \"rows\": " + qm::cli::NewsRowsJson(rows) + "}";
+               ", \"error\": " + qm::cli::NodeErrorJson(news->NodeErrors(n)) + ", \"rows\": " + qm::cli::NewsRowsJson(rows) + "}";
+    }
+    bool anyAnswered = false;
+    out += "\n], \"feeds\": [";
+    const auto &feeds = news->FeedOutcomes();
+    for (size_t i = 0; i < feeds.size(); ++i) {
+        const qm::FeedOutcome &f = feeds[i];
+        anyAnswered = anyAnswered || f.items > 0;
+        out += std::string(i ? ",\n  " : "\n  ") + "{\"url\": " + qm::cli::JsonString(f.feed.url) + ", \"name\": " +
+               qm::cli::JsonString(f.feed.name) + ", \"node\": " + std::to_string(f.feed.node) + ", \"status\": " +
+               std::to_string(f.status) + ", \"items\": " + std::to_string(f.items) + ", \"error\": " +
+               (f.reason.empty() ? std::string("null") : qm::cli::JsonString(f.reason)) + "}";
     }
     out += "\n], \"channels\": [";
-    bool anyAnswered = false;
     const auto &outcomes = news->Outcomes();
     for (size_t i = 0; i < outcomes.size(); ++i) {
         const qm::ChannelOutcome &o = outcomes[i];
@@ -55,7 +67,7 @@ int RunUpdate(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
                ", \"error\": " + (o.reason.empty() ? std::string("null") : qm::cli::JsonString(o.reason)) + "}";
     }
     qm::cli::PrintText(out + "\n]}\n");
-    return outcomes.empty() || anyAnswered ? 0 : 3;
+    return (outcomes.empty() && feeds.empty()) || anyAnswered ? 0 : 3;
 }
 
 const qm::cli::NewsCommandRegistration kRegistration("update", RunUpdate);

@@ -551,7 +551,7 @@ void THttpCli::startHop() {
     // The caller's own cookies are a fixed header: only for the host they were meant for.
     const std::string cookies = Trim(Cookie);
     if (!cookies.empty() && HostOf(hopWireUrl_) == firstHost_) curl_easy_setopt(e, CURLOPT_COOKIE, cookies.c_str());
-    if (ModifiedSince > 0) {
+    if (ModifiedSince > 0 && IfModifiedSince.empty()) {
         curl_easy_setopt(e, CURLOPT_TIMECONDITION, long(CURL_TIMECOND_IFMODSINCE));
         curl_easy_setopt(e, CURLOPT_TIMEVALUE_LARGE, curl_off_t(ModifiedSince));
     }
@@ -562,6 +562,12 @@ void THttpCli::startHop() {
     for (const auto &line : ExtraHeaders)
         if (line.find_first_of("\r\n") == std::string::npos && line.find(':') != std::string::npos) header(line);
     if (!Sender.empty()) header("From: " + Sender);
+    // Validators come from answers: a line break in one must not start a header of its own.
+    auto validator = [&](const char *name, const std::string &value) {
+        if (!value.empty() && value.find_first_of("\r\n") == std::string::npos) header(name + value);
+    };
+    validator("If-None-Match: ", IfNoneMatch);
+    validator("If-Modified-Since: ", IfModifiedSince);
     if (NoCache) {
         header("Pragma: no-cache");
         header("Cache-Control: no-cache");

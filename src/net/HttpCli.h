@@ -94,6 +94,8 @@ public:
     std::string Sender;               // From
     std::string Cookie;               // "a=1; b=2" sent to the host of URL (also after redirections back to it)
     std::time_t ModifiedSince = 0;    // If-Modified-Since; 0: none
+    std::string IfModifiedSince;      // If-Modified-Since as the server wrote it; wins over ModifiedSince
+    std::string IfNoneMatch;          // If-None-Match (an ETag the server gave)
     bool FollowRelocation = true;     // follow 3xx answers that carry a Location
     int MaxRedirections = 20;
     int Timeout = 0;                  // ms for a whole exchange; 0: none (the default)

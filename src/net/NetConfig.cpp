@@ -1,6 +1,7 @@
 #include "net/NetConfig.h"
 
 #include "net/ServiceHosts.h"
+#include "toolkit/Misc.h"
 
 #include <algorithm>
 #include <cctype>
@@ -149,6 +150,22 @@ std::optional<ConnectTarget> RoutedConnection(std::string_view host, int port) {
         return t;
     }
     return std::nullopt;
+}
+
+bool RoutesAddress(std::string_view url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const size_t at = rest.find('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+    int port = SameTextNoCase(url.substr(0, scheme), "https") ? 443 : 80;
+    const size_t colon = rest.rfind(':');
+    if (colon != std::string_view::npos && rest.find(']', colon) == std::string_view::npos) {
+        port = std::atoi(std::string(rest.substr(colon + 1)).c_str());
+        rest = rest.substr(0, colon);
+    }
+    if (rest.size() > 1 && rest.front() == '[' && rest.back() == ']') rest = rest.substr(1, rest.size() - 2);
+    return RoutedConnection(rest, port).has_value();
 }
 
 void SetCaFile(std::string path) { Cfg().caFile = std::move(path); }

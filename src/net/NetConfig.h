@@ -30,6 +30,8 @@ void RouteServiceHostsTo(int port, std::string_view address = "127.0.0.1", bool 
 
 // Every entry that applies to the next request, explicit entries first.
 std::vector<std::string> ConnectToForRequest();
+// Whether an entry sends the connection of this address (its host and port) elsewhere.
+bool RoutesAddress(std::string_view url);
 
 // Where the run sends a connection to host:port, by the first entry that matches (curl's
 // rules: an empty HOST or PORT matches any, an empty CONNECT-TO field keeps the host's own);

@@ -1,6 +1,7 @@
 #include "news/CNNEngine.h"
 
 #include "news/DailyNews.h"
+#include "news/FeedReader.h"
 #include "toolkit/Misc.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,10 @@ void TCNNEngine::ClearList() {
 void TCNNEngine::AddRow(HeadlineRow row) {
     HeadlineNodeList *list = List();
     if (!list) return;
-    if (!row.url.empty()) CountAdded();
+    if (!row.url.empty()) {
+        CountAdded();
+        if (row.date.empty() && owner_) row.date = LocalIsoDate(owner_->Now());
+    }
     list->Add(std::move(row));
 }
 
@@ -64,6 +68,8 @@ bool TCNNEngine::ReadPage(const std::string &page, const std::string &) {
 }
 
 void TCNNEngine::WentIdle() {
+    if (!owner_) return;
+    owner_->ChannelIdle(*this);
     if (owner_) owner_->run_.EngineWentIdle();
 }
 

@@ -11,6 +11,7 @@
 #include "news/HeadlineParsers.h"
 #include "news/NewsCache.h"
 #include "news/NewsChannels.h"
+#include "news/NewsFeeds.h"
 #include "search/EngineSlots.h"
 #include "search/EngineStatusModel.h"
 #include "search/HttpClientPort.h"
@@ -27,6 +28,16 @@
 namespace qm {
 
 class TCNNEngine;
+class TFeedEngine;
+
+
+// How the request of one feed ended in the last update.
+struct FeedOutcome {
+    NewsFeed feed;
+    int status = 0;       // HTTP status (304: read from the stored copy), 0 when none
+    int items = 0;        // headlines read
+    std::string reason;   // "" when it was read whole
+};
 
 // A headline offered to the daily-news favorites.
 struct NewsFavorite {
@@ -42,7 +53,17 @@ struct DailyNewsEnvironment {
     std::function<bool()> closing;                       // the window's closing flag
     // Adds one favorite; false when it was not added (the favorites feature fills it).
     std::function<bool(const NewsFavorite &)> addFavorite;
+    // Today's feeds of a group (bundled and the user's); none when unset.
+    std::function<std::vector<NewsFeed>(int group)> feeds;
+    // Whether a channel's page is fetched: the built-in channels are only where the run
+    // routes their hosts. Unset: every channel is.
+    std::function<bool(const NewsChannel &)> channelRouted;
+    // Seconds since 1970 (the date of undated headlines); default: the system's clock.
+    std::function<int64_t()> now;
 };
+
+// Feeds one update fetches at most (the registry slots after the channels').
+inline constexpr int kMaxNewsFeeds = 150;
 
 // How the request of one channel ended in the last update.
 struct ChannelOutcome {
@@ -54,7 +75,7 @@ struct ChannelOutcome {
     std::string reason;  // the status model's failure reason
 };
 
-enum class NodeImage : int { None = 0, Fetching = 1, Cached = 2 };
+enum class NodeImage : int { None = 0, Fetching = 1, Cached = 2, Failed = 3 };
 
 class DailyNews : public QObject {
     Q_OBJECT
@@ -103,6 +124,12 @@ public:
     const std::vector<int> &Started() const { return started_; }
     // What became of each started request (filled when the update ends).
     const std::vector<ChannelOutcome> &Outcomes() const { return outcomes_; }
+    const std::vector<FeedOutcome> &FeedOutcomes() const { return feedOutcomes_; }
+    // The feeds and channels of a node that failed in the last update, and the reason its
+    // label shows ("" when it did not fail).
+    const std::vector<NodeFailure> &NodeErrors(int node) const;
+    std::string NodeReason(int node) const;
+    int64_t Now() const;
 
     // ---- The tree's click (also run after every update) and the headline list
     void ClickNode(int node, bool fromCode = false);
@@ -134,7 +161,17 @@ signals:
 
 private:
     friend class TCNNEngine;
+    friend class TFeedEngine;
     std::string Text(const char *english) const;
+    // A feed or a channel of a node went idle; the node is put together after its last one.
+    void FeedIdle(TFeedEngine &feed);
+    void ChannelIdle(TCNNEngine &channel);
+    void SourceIdle(int node);
+    void FinishNode(int node);
+    void Written(const std::string &path) { written_.push_back(path); }
+    std::vector<NewsFeed> FeedsOf(int group) const;
+    // The names of the feeds among the rows, as the source label's source ("" when none).
+    std::string FeedSource(const HeadlineList &rows) const;
     void SetImage(int node, NodeImage image);
     void Complete(int group, int node);
     bool AllIdle() const;
@@ -160,6 +197,22 @@ private:
     EngineSlots<TCNNEngine> engines_{kNewsChannelCount};
     std::vector<int> started_;
     std::vector<ChannelOutcome> outcomes_;
+    EngineSlots<TFeedEngine> feedEngines_{kMaxNewsFeeds};
+    std::vector<FeedOutcome> feedOutcomes_;
+    struct NodeRun {
+        int pending = 0;   // sources not yet idle
+        bool feeds = false;
+        struct Row {
+            int64_t when;
+            int slot;  // feeds in table order when their items are as new
+            HeadlineRow row;
+        };
+        std::vector<Row> feedRows;
+        std::vector<std::pair<int, NodeFailure>> failures;  // by slot
+    };
+    std::array<NodeRun, kNewsNodeLists + 1> nodeRuns_;
+    std::array<std::vector<NodeFailure>, kNewsNodeLists + 1> nodeErrors_;
+    std::vector<std::string> written_;  // files made durable together when the update ends
 };
 
 }  // namespace qm

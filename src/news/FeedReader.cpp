@@ -273,6 +273,10 @@ std::string IsoDate(int64_t when, int offsetMinutes) {
     return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString() + zone;
 }
 
+std::string LocalIsoDate(int64_t when) {
+    return IsoDate(when, QDateTime::fromSecsSinceEpoch(when).offsetFromUtc() / 60);
+}
+
 // ---- The reader -----------------------------------------------------------------------------
 
 namespace {

@@ -41,5 +41,7 @@ FeedRead ReadFeed(std::string_view bytes, std::string_view address);
 bool ParseFeedDate(std::string_view text, int64_t &when, int &offsetMinutes);
 // "2026-12-13T10:05:00+01:00".
 std::string IsoDate(int64_t when, int offsetMinutes);
+// The same in the local time zone.
+std::string LocalIsoDate(int64_t when);
 
 }  // namespace qm

@@ -20,6 +20,7 @@ struct HeadlineRow {
     std::string url;      // empty for header and spacer rows
     std::string channel;  // the producing channel's name
     std::string tag;      // country tag: "US", "UK", "FR", "CA", "DE", "NL", "ES", "AU", "BBC"
+    std::string date = {};  // ISO 8601 with an offset; for undated headlines the fetch time
 };
 using HeadlineList = std::vector<HeadlineRow>;
 

@@ -11,7 +11,7 @@ enum class SearchKind { Web = 0, News, Software, Catalogue, Forum, Mp3, WebBot, 
 
 class EngineRegistry {
 public:
-    static constexpr int kSlotsPerKind = 64;
+    static constexpr int kSlotsPerKind = 192;  // the daily news: 42 channels and its feeds
     static constexpr int kKinds = 10;
 
     static EngineRegistry &Instance();

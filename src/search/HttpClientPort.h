@@ -23,6 +23,12 @@ public:
     // client may ignore them).
     virtual void SetAgent(const std::string &) {}
     virtual void SetAccept(const std::string &) {}
+    // The validators of a conditional GET (If-None-Match, If-Modified-Since as the server
+    // gave them); empty: none. A client that cannot send them ignores them.
+    virtual void SetConditions(const std::string &etag, const std::string &modifiedSince) {
+        (void)etag;
+        (void)modifiedSince;
+    }
 
     virtual void GetAsync() = 0;
     virtual void HeadAsync() = 0;
@@ -35,6 +41,11 @@ public:
     // The address reached after following redirections (the request's own address when
     // there were none).
     virtual std::string ResponseLocation() const = 0;
+    // The value of an answer header (case ignored); "" when absent.
+    virtual std::string ResponseHeader(std::string_view name) const {
+        (void)name;
+        return {};
+    }
 
     // Events. onDone's error is 0 when the exchange completed.
     std::function<void(std::string_view bytes)> onData;

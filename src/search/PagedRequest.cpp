@@ -139,7 +139,7 @@ void PagedRequest::ReportIdle() {
         status_->Failed(slot_, failure_);
     } else if (cutShort_) {
         status_->Stopped(slot_);
-    } else if (lastError_ != 0 || (lastStatus_ != 0 && lastStatus_ != 200)) {
+    } else if (lastError_ != 0 || (lastStatus_ != 0 && lastStatus_ != 200 && !notModified_)) {
         const std::string reason = FailureReason(lastError_, lastStatus_);
         if (pages_ == 0)
             status_->Failed(slot_, reason);
@@ -174,6 +174,13 @@ void PagedRequest::OnDone(int error) {
     if (!IsCurrent()) return;
     lastError_ = error;
     lastStatus_ = error == 0 ? client_->ResponseStatus() : 0;
+    if (SearchRuns() && error == 0 && lastStatus_ == 304 && pages_ == 0) {
+        notModified_ = ReadNotModified(currentAddress_);
+        if (notModified_) {
+            ++pages_;
+            if (status_) status_->PageRead(slot_);
+        }
+    }
     if (SearchRuns() && error == 0 && lastStatus_ == 200) {
         ++pages_;
         if (status_) status_->PageRead(slot_);

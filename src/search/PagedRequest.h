@@ -118,6 +118,12 @@ protected:
     virtual bool ReadPage(const std::string &page, const std::string &address) = 0;
     // The request went idle: the kind's run may end once all are.
     virtual void WentIdle() = 0;
+    // A conditional request was answered 304: true when the kind read its own copy of the
+    // page instead (the request then counts as answered).
+    virtual bool ReadNotModified(const std::string &address) {
+        (void)address;
+        return false;
+    }
 
     // Client events (connected by the constructor).
     void OnData(std::string_view bytes);
@@ -152,6 +158,7 @@ private:
     int seen_ = 0;  // rows added, refused or merged
     int lastError_ = 0;
     int lastStatus_ = 0;
+    bool notModified_ = false;  // a 304 read from the kind's copy
     int uses_ = 0;
     bool doomed_ = false;
 };

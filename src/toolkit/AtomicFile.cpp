@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+#include <thread>
+
 namespace qm {
 
 namespace {
@@ -39,7 +42,16 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string &path, std::string_view bytes, bool ownerOnly) {
+namespace {
+
+void SyncPath(const std::string &path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool Replace(const std::string &path, std::string_view bytes, bool ownerOnly, bool sync) {
     if (path.empty() || path.find('\0') != std::string::npos || path.back() == '/') return false;
     std::string tmpl = path + ".tmpXXXXXX";
     int fd = ::mkstemp(tmpl.data());  // created 0600
@@ -60,7 +72,7 @@ bool WriteFileAtomic(const std::string &path, std::string_view bytes, bool owner
         mode = 0666 & ~mask;
     }
     if (ownerOnly) mode = 0600;
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && (!sync || ::fsync(fd) == 0);
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
@@ -68,12 +80,30 @@ bool WriteFileAtomic(const std::string &path, std::string_view bytes, bool owner
         return false;
     }
     // Make the rename itself durable.
-    int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (sync) SyncPath(FolderOf(path), O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string &path, std::string_view bytes, bool ownerOnly) {
+    return Replace(path, bytes, ownerOnly, true);
+}
+
+bool WriteFileAtomicUnsynced(const std::string &path, std::string_view bytes, bool ownerOnly) {
+    return Replace(path, bytes, ownerOnly, false);
+}
+
+void SyncFilesLater(std::vector<std::string> paths) {
+    if (paths.empty()) return;
+    std::thread([paths = std::move(paths)] {
+        std::set<std::string> folders;
+        for (const std::string &p : paths) {
+            SyncPath(p, O_RDONLY);
+            folders.insert(FolderOf(p));
+        }
+        for (const std::string &f : folders) SyncPath(f, O_RDONLY | O_DIRECTORY);
+    }).detach();
 }
 
 namespace {

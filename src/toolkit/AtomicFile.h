@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -12,6 +13,12 @@ namespace qm {
 // temporary file is removed and false is returned. `ownerOnly` creates the file with
 // mode 0600 (for files that hold passwords or cookies).
 bool WriteFileAtomic(const std::string &path, std::string_view bytes, bool ownerOnly = false);
+
+// The same replacement without waiting for the disk: for files written many at a time on the
+// event loop, made durable together afterwards by SyncFilesLater.
+bool WriteFileAtomicUnsynced(const std::string &path, std::string_view bytes, bool ownerOnly = false);
+// Flushes the files (and their folders) to disk on a thread of its own; returns at once.
+void SyncFilesLater(std::vector<std::string> paths);
 
 // Size bounds of the files the program reads whole: its bundled data (languages, sounds,
 // pictures, engine definitions) and the lists it keeps (histories, favorites, caches,

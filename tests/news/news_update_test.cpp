@@ -120,12 +120,16 @@ TEST_F(NewsUpdate, SharedNodesCompleteByCounterOrSaveAfterEachChannel) {
     int headers = 0;
     for (const auto &r : FileRows(4)) headers += r.url.empty() && !r.title.empty();
     EXPECT_EQ(headers, 2);
-    // CANADA with one failing page: the node stays fetching and gets no file.
-    news->SetChannelPage(39, PageRoot(news->Channels()[39].pageUrl) + "/fail/22/");
+    // CANADA with one failing page: the node shows it failed, and why, and gets no file.
+    const std::string failing = PageRoot(news->Channels()[39].pageUrl) + "/fail/22/";
+    news->SetChannelPage(39, failing);
     news->ClickNode(9);
     news->PressUpdateOne();
     EXPECT_EQ(news->Started(), (std::vector<int>{37, 38, 39, 40, 41}));
-    EXPECT_EQ(news->Image(9), NodeImage::Fetching);
+    EXPECT_EQ(news->Image(9), NodeImage::Failed);
+    ASSERT_EQ(news->NodeErrors(9).size(), 1u);
+    EXPECT_EQ(news->NodeErrors(9)[0].url, failing);
+    EXPECT_EQ(news->SourceLabel(), "HTTP 503");
     EXPECT_FALSE(TMisc::FileExists(news->CacheFileOf(9)));
     EXPECT_TRUE(news->Shown().empty());
     for (const ChannelOutcome &o : news->Outcomes()) EXPECT_EQ(o.status, o.index == 39 ? 503 : 200) << o.index;

@@ -41,6 +41,13 @@ std::string THttpCliPort::ResponseLocation() const {
     return cli_->ResponseLocation().empty() ? cli_->URL : cli_->ResponseLocation();
 }
 
+void THttpCliPort::SetConditions(const std::string &etag, const std::string &modifiedSince) {
+    cli_->IfNoneMatch = etag;
+    cli_->IfModifiedSince = modifiedSince;
+}
+
+std::string THttpCliPort::ResponseHeader(std::string_view name) const { return cli_->ResponseHeader(name); }
+
 HttpClientFactory MakeHttpClientFactory(std::function<ProxySettings()> proxy, std::function<HttpLimits()> limits) {
     return [proxy, limits]() -> std::unique_ptr<HttpClientPort> {
         return std::make_unique<THttpCliPort>(

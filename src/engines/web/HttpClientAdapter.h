@@ -35,6 +35,8 @@ public:
     bool Busy() const override;
     int ResponseStatus() const override;
     std::string ResponseLocation() const override;
+    void SetConditions(const std::string &etag, const std::string &modifiedSince) override;
+    std::string ResponseHeader(std::string_view name) const override;
 
     THttpCli &Client() { return *cli_; }
 
