@@ -2,10 +2,14 @@
 //  (a) "Update all" of every group over the fake web with a fixed latency per page, against
 //      the ideal time: every channel is one request and all start at once, so the longest
 //      chain of sequential requests is one latency;
-//  (b) each of the 25 headline parsers on a 1 MB page of its own layout: MB/s and headlines/s.
+//  (b) each of the 25 headline parsers on a 1 MB page of its own layout: MB/s and headlines/s;
+//  (c) "Update all" of a group filled by 20 news feeds (50 items each) at 100 ms latency,
+//      first with full answers and then answered "not modified", against the ideal time (all
+//      feeds fetched at once: one latency). The node files are written on the way.
 #include "engines/web/HttpClientAdapter.h"
 #include "fakeweb/Server.h"
 #include "net/NetConfig.h"
+#include "net/ServiceHosts.h"
 #include "news/DailyNews.h"
 #include "toolkit/Misc.h"
 
@@ -118,6 +122,51 @@ int main(int argc, char **argv) {
         for (const auto &r : sink.rows.Rows()) headlines += !r.url.empty();
         std::printf("%-8d %-10zu %10zu %12.1f %14.0f\n", s, page.size(), headlines, double(page.size()) / 1048576.0 / secs,
                     double(headlines) / secs);
+    }
+
+    // (c) Twenty feeds of one group.
+    static qm::fakeweb::Server feedWeb{qm::fakeweb::Server::Options{100, {}, {}, false, qm::fakeweb::Misbehave::None}};
+    feedWeb.addService("news-bbc", [](const qm::fakeweb::Request &r) -> std::optional<qm::fakeweb::Response> {
+        if (r.header("If-None-Match") == "\"v1\"") {
+            qm::fakeweb::Response same;
+            same.status = 304;
+            return same;
+        }
+        std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>F</title>";
+        for (int i = 0; i < 50; ++i)
+            body += "<item><title><![CDATA[Headline " + std::to_string(i) + " of " + r.path + " — café]]></title><link>https://n.example" +
+                    r.path + "/" + std::to_string(i) + "</link><pubDate>Sun, 13 Dec 2026 " + std::to_string(10 + i % 10) +
+                    ":00:00 +0100</pubDate><description>&lt;p&gt;A summary of the story, long enough to look real.&lt;/p&gt;</description></item>";
+        qm::fakeweb::Response ok = qm::fakeweb::Response::Text(body + "</channel></rss>");
+        return ok.with("ETag", "\"v1\"");
+    });
+    feedWeb.start(0);
+    const std::string host = qm::ServiceHostFor("news-bbc");
+    qm::AddConnectTo(host + ":80:127.0.0.1:" + std::to_string(feedWeb.port()));
+    std::vector<qm::NewsFeed> feeds;
+    const int nodes = int(qm::SectionTree(qm::kEnglish).children.size());
+    for (int k = 0; k < 20; ++k)
+        feeds.push_back({"http://" + host + "/feed" + std::to_string(k), "Feed " + std::to_string(k), qm::kEnglish, 1 + k % nodes, "US", false});
+    qm::DailyNewsEnvironment env;
+    env.makeClient = qm::MakeHttpClientFactory();
+    const std::string folder = tmp.path().toStdString() + "/Cache/DailyNewsFeeds";
+    env.cacheFolder = [folder] { return folder; };
+    env.feeds = [feeds](int) { return feeds; };
+    env.channelRouted = [](const qm::NewsChannel &) { return false; };
+    qm::DailyNews news(env);
+    std::printf("\n(c) Update all of 20 feeds at 100 ms latency\n%-14s %9s %9s %7s\n", "answers", "ideal ms", "real ms", "ratio");
+    for (const char *what : {"full", "not modified", "not modified"}) {
+        QElapsedTimer t;
+        t.start();
+        news.PressUpdateAll();
+        const double real = double(t.nsecsElapsed()) / 1e6;
+        int items = 0;
+        for (const auto &o : news.FeedOutcomes()) items += o.items;
+        long long lo = 1 << 30, hi = 0;
+        for (const auto &row : news.Status().Rows())
+            if (row.ms >= 0) lo = std::min<long long>(lo, row.ms), hi = std::max<long long>(hi, row.ms);
+        std::printf("%-14s %9d %9.1f %7.3f   (%zu feeds, %d headlines; each request %lld to %lld ms)\n", what, 100, real,
+                    real / 100, news.FeedOutcomes().size(), items, lo, hi);
     }
     qm::RouteServiceHostsTo(0);
     return 0;

@@ -4,12 +4,15 @@
 #include "app/MainWindow.h"
 #include "app/Pages.h"
 #include "engines/web/HttpClientAdapter.h"
+#include "net/NetConfig.h"
 #include "news/DailyNews.h"
+#include "news/NewsFeeds.h"
 #include "settings/DataRoot.h"
 #include "toolkit/DisplayText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -57,6 +60,10 @@ void BindDailyNews(TMain &window) {
     env.alert = [w](const std::string &text) { w->ShowAlert(text, AlertKind::Error); };
     env.message = [w](const std::string &english) { return w->Model().messages.TextOf(english); };
     env.closing = [w] { return w->Model().closing != 0; };
+    // Today's feeds, read again at every update (the user may have changed them meanwhile);
+    // the built-in channels only where the run routes their hosts.
+    env.feeds = [w](int group) { return NewsFeedList(DataRoot(w->Model().dirs.ProgramDir).root()).Feeds(group); };
+    env.channelRouted = [](const NewsChannel &c) { return RoutesAddress(c.pageUrl); };
     env.addFavorite = [w](const NewsFavorite &f) {
         const auto &hook = w->Hooks().addDailyNewsFavorite;
         return hook && hook(f.title, f.tag, f.channel, f.date, f.url);
@@ -184,6 +191,20 @@ void BindDailyNews(TMain &window) {
     QObject::connect(panel->Popup(), &QMenu::aboutToShow, news, [panel, news, list] {
         const bool on = news->MenuEnabled(SelectedRows(list));
         for (QAction *a : {panel->ReadAction(), panel->CutAction(), panel->AddAction()}) a->setEnabled(on);
+        panel->AddFeedAction()->setEnabled(news->Selected() > 0 && !news->Updating());
+    });
+    // The user's own feed for the selected section, kept in the data folder.
+    QObject::connect(panel->AddFeedAction(), &QAction::triggered, news, [w, panel, news] {
+        const int node = news->Selected();
+        if (node <= 0) return;
+        const QString url = QInputDialog::getText(panel, panel->AddFeedAction()->text().remove("..."),
+                                                  DisplayText(w->Model().messages.TextOf("Address of the news feed (RSS or Atom):")));
+        if (url.trimmed().isEmpty()) return;
+        NewsFeedList feeds(DataRoot(w->Model().dirs.ProgramDir).root());
+        const bool added = feeds.LoadError().empty() && feeds.Add({TypedText(url.trimmed()), {}, news->TreeGroup(), node, {}, true});
+        if (!added || !feeds.Save())
+            w->ShowAlert(w->Model().messages.TextOf(feeds.LoadError().empty() ? "This feed could not be added" : feeds.LoadError().c_str()),
+                         AlertKind::Error);
     });
     QObject::connect(list, &QWidget::customContextMenuRequested, panel, [panel, list](const QPoint &pos) {
         panel->Popup()->popup(list->viewport()->mapToGlobal(pos));

@@ -64,6 +64,12 @@ QIcon DailyNewsPanel::StateIcon(int image) {
             p.drawLine(3, 8, 7, 12);
             p.drawLine(7, 12, 13, 3);
         });
+    if (image == 3)  // failed: a red cross
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(QColor(200, 0, 0), 2.5));
+            p.drawLine(3, 3, 13, 13);
+            p.drawLine(13, 3, 3, 13);
+        });
     return {};
 }
 
@@ -194,6 +200,8 @@ DailyNewsPanel::DailyNewsPanel(QWidget *parent) : QWidget(parent) {
     cut_ = popup_->addAction("Cut (Send to clipboard)");
     popup_->addSeparator()->setVisible(false);
     add_ = popup_->addAction("Add to my favorites");
+    popup_->addSeparator();
+    addFeed_ = popup_->addAction("Add a news feed to this section...");
 }
 
 bool DailyNewsPanel::eventFilter(QObject *watched, QEvent *event) {

@@ -37,6 +37,7 @@ public:
     QAction *ReadAction() const { return read_; }
     QAction *CutAction() const { return cut_; }
     QAction *AddAction() const { return add_; }
+    QAction *AddFeedAction() const { return addFeed_; }
 
     // State images of the tree: none, fetching, cached today; and the headline icon.
     static QIcon StateIcon(int image);
@@ -58,7 +59,7 @@ private:
     QLabel *source_;
     QSplitter *splitter_;
     QMenu *popup_;
-    QAction *read_, *cut_, *add_;
+    QAction *read_, *cut_, *add_, *addFeed_;
 };
 
 }  // namespace qm
