@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
     }
 
     // (c) Twenty feeds of one group.
-    static qm::fakeweb::Server feedWeb{qm::fakeweb::Server::Options{100, {}, {}, false, qm::fakeweb::Misbehave::None}};
+    static qm::fakeweb::Server feedWeb{qm::fakeweb::Server::Options{.latencyMs = 100, .withServices = false}};
     feedWeb.addService("news-bbc", [](const qm::fakeweb::Request &r) -> std::optional<qm::fakeweb::Response> {
         if (r.header("If-None-Match") == "\"v1\"") {
             qm::fakeweb::Response same;

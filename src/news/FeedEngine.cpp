@@ -1,6 +1,7 @@
 #include "news/FeedEngine.h"
 
 #include "news/DailyNews.h"
+#include "net/NetConfig.h"
 #include "news/NewsCache.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@ TFeedEngine::TFeedEngine(DailyNews &owner, unsigned updateId, int slot, NewsFeed
 
 void TFeedEngine::Start() {
     if (!Client()) return;
+    Client()->SetAgent(ProgramUserAgent());  // news sites ask feed readers to say who they are
     FeedCopy copy;
     if (!copyFile_.empty() && ReadFeedCopy(copyFile_, copy)) Client()->SetConditions(copy.etag, copy.lastModified);
     QueueFirstPage(feed_.url);

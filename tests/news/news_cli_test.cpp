@@ -92,7 +92,17 @@ TEST(NewsCli, UpdateWritesTheFilesThatShowReadsWithoutNetwork) {
     ASSERT_EQ(shown.exit, 0) << shown.err;
     const QJsonObject s = shown.json.object();
     EXPECT_TRUE(s["cached"].toBool());
-    EXPECT_EQ(s["source"].toString(), "News brought to you by : Nieuwsblik.nl");
+    // The demo serves the node's two bundled feeds too: their names stand in the label.
+    EXPECT_EQ(s["source"].toString(), "News brought to you by : NOS Sport, NU.nl - Sport");
+    const QJsonArray feeds = u["feeds"].toArray();
+    ASSERT_EQ(feeds.size(), 2);
+    for (const auto &f : feeds) {
+        EXPECT_EQ(f.toObject()["items"].toInt(), 8) << f.toObject()["url"].toString().toStdString();
+        EXPECT_TRUE(f.toObject()["error"].isNull());
+    }
+    EXPECT_TRUE(sport["error"].isNull());
+    for (const auto &row : sport["rows"].toArray())
+        if (!row.toObject()["url"].toString().isEmpty()) EXPECT_FALSE(row.toObject()["date"].toString().isEmpty());
     EXPECT_EQ(s["rows"].toArray(), sport["rows"].toArray());
     EXPECT_EQ(RunCli({"--home", tmp.path(), "news", "show", "--group", "4", "--section", "1"}).json.object()["cached"].toBool(),
               false);

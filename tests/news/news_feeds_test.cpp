@@ -178,7 +178,7 @@ protected:
     }
 
     QTemporaryDir tmp;
-    fakeweb::Server web{fakeweb::Server::Options{0, {}, {}, false, fakeweb::Misbehave::None}};
+    fakeweb::Server web{fakeweb::Server::Options{.withServices = false}};
     FeedSite site;
     std::string base;
     NewsDay today;
