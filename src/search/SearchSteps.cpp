@@ -48,8 +48,9 @@ bool BeginSearchRun(const SearchHooks &hooks, SearchRun &run, const std::string 
 void EndSearchRun(const SearchHooks &hooks, SearchRun &run, ResultListModel *list, EngineStatusModel *status) {
     run.Ended();
     // Only a readable page counts as an answer: garbage, a portal or a login page that
-    // yields nothing must not replace the query's earlier cache.
-    const bool failed = status && status->NoneReached();
+    // yields nothing must not replace the query's earlier cache. Rows listed by this run came
+    // from a readable page, also when Stop cut its reading short.
+    const bool failed = status && status->NoneReached() && (!list || list->Count() == 0);
     if (hooks.saveCache && !failed) hooks.saveCache(run.Query());
     if (!run.Muted() && !run.Closing() && hooks.playSound) hooks.playSound("/Sounds/Stop.wav");
     if (list && list->Count() == 0) {

@@ -48,10 +48,11 @@ TEST(PageQueue, PagesAreTakenInOrderOnceEach) {
     EXPECT_EQ(NextPageUrl(q), "first");
     EXPECT_EQ(NextPageUrl(q), "");
 
-    // A large page of links: every address once, in the order found.
+    // A large page of links: every address once, in the order found, up to the queue's bound.
     PageQueue big;
     for (int i = 0; i < 100000; ++i) big.AddPage("http://e.example/?p=" + std::to_string(i % 50000));
-    ASSERT_EQ(big.size(), 50000u);
-    for (int i = 0; i < 50000; ++i) ASSERT_EQ(NextPageUrl(big), "http://e.example/?p=" + std::to_string(i));
+    ASSERT_EQ(big.size(), PageQueue::kMaxEntries);
+    for (size_t i = 0; i < PageQueue::kMaxEntries; ++i)
+        ASSERT_EQ(NextPageUrl(big), "http://e.example/?p=" + std::to_string(i));
     EXPECT_EQ(NextPageUrl(big), "");
 }
