@@ -88,14 +88,18 @@ TEST(DailyNewsPage, ButtonsMenusDateBarAndAnUpdate) {
             added.push_back(title + "|" + day + "|" + url);
             return added.size() == 1;
         };
+        QAction *addFavorite = nullptr;
+        for (QAction *a : popup->actions())
+            if (a->text() == "Add to my favorites") addFavorite = a;
+        ASSERT_NE(addFavorite, nullptr);
         list->setCurrentItem(list->topLevelItem(0));
         EXPECT_FALSE(fav->isEnabled());
         emit popup->aboutToShow();
-        EXPECT_FALSE(popup->actions().back()->isEnabled());
+        EXPECT_FALSE(addFavorite->isEnabled());
         list->setCurrentItem(list->topLevelItem(2));
         EXPECT_TRUE(fav->isEnabled());
         emit popup->aboutToShow();
-        EXPECT_TRUE(popup->actions().back()->isEnabled());
+        EXPECT_TRUE(addFavorite->isEnabled());
         QTest::mouseClick(fav, Qt::LeftButton);
         EXPECT_EQ(added, std::vector<std::string>{"Story|2001 / 05 / 07|http://u/1"});
         EXPECT_EQ(w.CurrentPage(), PageId::Favorites);
