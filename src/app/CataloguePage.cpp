@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/CataloguePage.h"
 
 #include "app/Dialogs.h"
@@ -29,16 +30,21 @@ CataloguePage::CataloguePage(TMain &w, CatalogueBrowser &browser, QWidget *paren
     : QWidget(parent), w_(w), b_(browser) {
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel("Categories"));
+    auto *catLabel = new QLabel;
+    Keyed(catLabel, "$PNL_CNET_CAT");
+    left->addWidget(catLabel);
     categories_ = new QListWidget;
     categories_->setObjectName("LV_CNETC");
     left->addWidget(categories_, 1);
-    left->addWidget(new QLabel("Sub-categories"));
+    auto *subLabel = new QLabel;
+    Keyed(subLabel, "$PNL_CNET_SCAT");
+    left->addWidget(subLabel);
     subs_ = new QListWidget;
     subs_->setObjectName("LV_CNETSC");
     subs_->setContextMenuPolicy(Qt::CustomContextMenu);
     left->addWidget(subs_, 2);
-    update_ = new QPushButton("Update");
+    update_ = new QPushButton;
+    Keyed(update_, "$BT_CNET");
     update_->setObjectName("BT_CNET");
     update_->setEnabled(false);
     left->addWidget(update_);
@@ -62,6 +68,9 @@ CataloguePage::CataloguePage(TMain &w, CatalogueBrowser &browser, QWidget *paren
         titles_->setColumnHidden(c, widths[c] == 0);
         titles_->setColumnWidth(c, widths[c]);
     }
+    const char *columns[] = {"$CNET_COL_2", "$FTP_COL_2", "$CNET_COL_4", "$CNET_COL_5", "$CNET_COL_6"};
+    for (int c = 2; c <= 6; ++c) KeyedColumn(titles_, c, columns[c - 2]);
+    KeyedCountWords(titles_, "$LANG_FOUND", "$LANG_FOUND");
     split->addWidget(titles_);
     hint_ = new QPlainTextEdit;
     hint_->setObjectName("MMCNETHINT");
@@ -77,25 +86,29 @@ CataloguePage::CataloguePage(TMain &w, CatalogueBrowser &browser, QWidget *paren
         const std::string &a = b_.List().Row(r).subItems[kCatUrl];
         return IsSafeToOpen(a) ? a : std::string();
     };
-    popup_->addAction("Open", this, [this, selectedUrl] {
+    auto item = [this](QMenu *m, const char *key, auto fn) {
+        QAction *a = KeyedAction(m, key);
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    item(popup_, "$MNU_CNET_HOME", [this, selectedUrl] {
         if (const std::string a = selectedUrl(); !a.empty()) w_.OpenInBrowser(a);
     });
-    details_ = popup_->addAction("Get more details", this, [this] { Detail(0); });
-    download_ = popup_->addAction("Download now", this, [this] { Detail(1); });
-    visit_ = popup_->addAction("Visit the author's site", this, [this] { Detail(2); });
-    opinions_ = popup_->addAction("Read users opinions", this, [this] { Detail(3); });
+    details_ = item(popup_, "$MNU_CNET_DETAILS", [this] { Detail(0); });
+    download_ = item(popup_, "$LBL_FTP_DL", [this] { Detail(1); });
+    visit_ = item(popup_, "$MNU_CNET_VISIT", [this] { Detail(2); });
+    opinions_ = item(popup_, "$MNU_CNET_OPINIONS", [this] { Detail(3); });
     popup_->addSeparator();
-    popup_->addAction("Cut (Send to clipboard)", this, [selectedUrl] {
+    item(popup_, "$MNU_WEB_CUT", [selectedUrl] {
         if (const std::string a = selectedUrl(); !a.empty()) QApplication::clipboard()->setText(DisplayText(a));
     });
     popup_->addSeparator();
-    popup_->addAction("Add selection to my favorites", this,
-                      [this] { RunHook(w_.Hooks().addFavorites, 2, b_.SelectedAsFavorites()); });
+    item(popup_, "$MNU_WEB_FAVORITE", [this] { RunHook(w_.Hooks().addFavorites, 2, b_.SelectedAsFavorites()); });
     connect(titles_, &QWidget::customContextMenuRequested, popup_,
             [this](const QPoint &p) { popup_->popup(titles_->viewport()->mapToGlobal(p)); });
 
     subPopup_ = new QMenu(this);
-    subPopup_->addAction("Remove from cache", this, [this] {
+    item(subPopup_, "$MNU_CNETSC_DEL", [this] {
         if (Subcategory().empty()) return;
         if (b_.RemoveCache(Category(), Subcategory())) {
             QApplication::processEvents();
@@ -103,7 +116,7 @@ CataloguePage::CataloguePage(TMain &w, CatalogueBrowser &browser, QWidget *paren
         }
         FillSubcategories();
     });
-    subPopup_->addAction("Open this subategory in your navigator", this, [this] {
+    item(subPopup_, "$MNU_CNETSC_OPEN", [this] {
         const int e = FindCatalogueEntry(Category(), Subcategory());
         if (e >= 0) w_.OpenInBrowser(CatalogueAddress(CatalogueTable()[size_t(e)]));
     });
@@ -124,7 +137,7 @@ CataloguePage::CataloguePage(TMain &w, CatalogueBrowser &browser, QWidget *paren
     connect(titles_->header(), &QHeaderView::sectionClicked, this, [this](int c) { b_.SortByColumn(c); });
     connect(&b_.Controller(), &VerticalSearchController::searchingChanged, this, [this](bool on) {
         w_.Model().Flag(Activity::CatalogueUpdate) = on ? 1 : 0;
-        update_->setText(on ? "Stop" : "Update");
+        Keyed(update_, on ? "$LANG_STOP" : "$BT_CNET");
     });
     connect(&b_.Controller(), &VerticalSearchController::searchEnded, this, [this] { FillSubcategories(); });
     connect(&b_.List(), &ResultListModel::listChanged, this, [this] { Refresh(); });

@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/ConversionBinding.h"
 
 #include "app/ConversionPage.h"
@@ -73,33 +74,29 @@ void BindConversionTools(TMain &window) {
     };
     env.message = [w](const std::string &text) { w->ShowAlert(text, AlertKind::Error); };
     env.pump = [] { QApplication::processEvents(); };
+    // The converted amount shows the decimal separator of the language.
+    env.separator = [w] {
+        const std::string s = w->Model().language.Text("$NUM_DECIMAL");
+        return s.empty() ? std::string(".") : s;
+    };
     env.closing = [w] { return w->Model().closing != 0; };
     auto *conv = new CurrencyConverter(std::move(env), w);
     QObject::connect(conv, &CurrencyConverter::busyChanged, w,
                      [w](bool busy) { w->Model().Flag(Activity::CurrencyUpdate) = busy ? 1 : 0; });
 
     FeaturePage *money = w->Page(PageId::Currency);
-    money->HelpPanel()->setText("Convertion tools");  // PNL_HELP_MONEY
+    Keyed(money->HelpPanel(), "$PNL_CONV_MONEY");  // PNL_HELP_MONEY
     auto *currency = new CurrencyPage(*conv, money->Body());
     money->BodyLayout()->addWidget(currency, 1);
     SyncCurrencyOptions(*w, *conv, *currency);
 
     // Language: the pages' own captions, then the captions taken from the message table.
     ShellHooks &h = w->Hooks();
-    h.applyLanguage = [w, conversion, currency, money, previous = h.applyLanguage](const std::string &language) {
+    h.applyLanguage = [w, conversion, currency, previous = h.applyLanguage](const std::string &language) {
         RunHook(previous, language);
-        // The texts of the language pass (English where the file has no line), as key lines.
-        if (w->Model().language.fileRead) {
-            std::vector<std::string> lines;
-            for (const auto &k : LanguageKeyList()) lines.push_back(std::string(k.key) + " = " + w->Model().language.Text(k.key));
-            conversion->ApplyLanguageLines(lines);
-            currency->ApplyLanguageLines(lines);
-            std::string value;
-            for (const auto &line : lines)
-                if (KeyValue(line, "$PNL_CONV_MONEY", value)) money->HelpPanel()->setText(Shown(value));
-        }
-        const MessageTable &m = w->Model().messages;
-        currency->SetCaptions(m.Text(Msg::From), m.Text(Msg::To), m.Text(Msg::Amount), m.Text(Msg::ConvertCurrency));
+        const std::string separator = w->Model().language.Text("$NUM_DECIMAL");
+        conversion->SetDecimalSeparator(separator.size() == 1 ? separator[0] : '.');
+        currency->Recentre();  // its captions are keyed
     };
     h.releaseFeatures = [conv, previous = h.releaseFeatures] {
         conv->Cancel();

@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/ConversionPage.h"
 
 #include "app/Pages.h"
@@ -103,7 +104,10 @@ ConversionPage::ConversionPage(QWidget *parent) : QWidget(parent) {
 
     list_ = new QListWidget(split);
     list_->setObjectName("LBCV");
-    for (const auto &c : UnitCategories()) list_->addItem(c.caption);
+    for (const auto &c : UnitCategories()) {
+        list_->addItem(c.caption);
+        if (c.langKey && *c.langKey) KeyedEntry(list_, list_->count() - 1, c.langKey);
+    }
     list_->setMinimumWidth(150);
 
     auto *right = new QWidget(split);
@@ -138,9 +142,10 @@ ConversionPage::ConversionPage(QWidget *parent) : QWidget(parent) {
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { ChooseCategory(row); });
 }
 
-QGroupBox *ConversionPage::RadioGroup(QWidget *parent, const char *name, const char *caption, QButtonGroup *&group,
+QGroupBox *ConversionPage::RadioGroup(QWidget *parent, const char *name, const char *key, QButtonGroup *&group,
                                       const std::vector<std::string> &items, int columns, int checked) {
-    auto *box = new QGroupBox(caption, parent);
+    auto *box = new QGroupBox(parent);
+    Keyed(box, key);
     box->setObjectName(name);
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(6, 4, 6, 4);
@@ -170,14 +175,14 @@ void ConversionPage::BuildAudioPage() {
     rateLine->addWidget(Label(audioPage_, "LBL_CVWAV", "Hz"));
     rateBox->addLayout(rateLine);
     std::vector<std::string> bits = {"8-BIT", "12-BIT", "16-BIT", "20-BIT", "24-BIT", "32-BIT"};
-    wavBitsBox_ = RadioGroup(audioPage_, "RG_CVWAV_BIT", "Precision", wavBits_, bits, 2, 2);
+    wavBitsBox_ = RadioGroup(audioPage_, "RG_CVWAV_BIT", "$RG_CVWAV_BIT", wavBits_, bits, 2, 2);
     rateBox->addWidget(wavBitsBox_);
     row->addLayout(rateBox);
-    wavChannelsBox_ = RadioGroup(audioPage_, "RG_CVWAV_CHAN", "Channels", wavChannels_, {"Mono", "Stereo"}, 1, 1);
+    wavChannelsBox_ = RadioGroup(audioPage_, "RG_CVWAV_CHAN", "$RG_CVWAV_CHAN", wavChannels_, {"Mono", "Stereo"}, 1, 1);
     row->addWidget(wavChannelsBox_, 0, Qt::AlignTop);
     std::vector<std::string> rates;
     for (long long r : kMp3Bitrates) rates.push_back(std::to_string(r));
-    wavMp3Box_ = RadioGroup(audioPage_, "RG_CVWAV_MP3", "To MP3 Compress", wavMp3_, rates, 4, 3);
+    wavMp3Box_ = RadioGroup(audioPage_, "RG_CVWAV_MP3", "$RG_CVWAV_MP3", wavMp3_, rates, 4, 3);
     row->addWidget(wavMp3Box_);
     row->addStretch(1);
     settings_->addWidget(audioPage_);
@@ -195,7 +200,8 @@ void ConversionPage::BuildVideoPage() {
     auto *row = new QHBoxLayout(videoPage_);
     row->setContentsMargins(0, 4, 0, 0);
 
-    vidFrame_ = new QGroupBox("Video Frames", videoPage_);
+    vidFrame_ = new QGroupBox(videoPage_);
+    Keyed(vidFrame_, "$GB_CVID_FRAME");
     vidFrame_->setObjectName("GB_CVID_FRAME");
     auto *frame = new QGridLayout(vidFrame_);
     vidWidth_ = Edit(vidFrame_, "ED_CVID_TX", "320", 60);
@@ -210,15 +216,18 @@ void ConversionPage::BuildVideoPage() {
 
     std::vector<std::string> colors;
     for (const auto &c : kColorDepths) colors.push_back(c.caption);
-    vidColorBox_ = RadioGroup(videoPage_, "RG_CVID_COL", "Color depth", vidColor_, colors, 1, 0);
+    vidColorBox_ = RadioGroup(videoPage_, "RG_CVID_COL", "$RG_CVID_COL", vidColor_, colors, 1, 0);
     row->addWidget(vidColorBox_, 0, Qt::AlignTop);
 
-    vidPak_ = new QGroupBox("Compression BitRate", videoPage_);
+    vidPak_ = new QGroupBox(videoPage_);
+    Keyed(vidPak_, "$GB_CVID_PAK");
     vidPak_->setObjectName("GB_CVID_PAK");
     auto *pak = new QGridLayout(vidPak_);
-    vidVbpsLabel_ = Label(vidPak_, "LBL_CVID_VBPS", "Video Bitrate");
+    vidVbpsLabel_ = Label(vidPak_, "LBL_CVID_VBPS", "");
+    Keyed(vidVbpsLabel_, "$LBL_CVID_VBPS");
     vidVbps_ = Edit(vidPak_, "ED_CVID_VBPS", "700000");
-    vidAudio_ = new QCheckBox("Audio Bitrate", vidPak_);
+    vidAudio_ = new QCheckBox(vidPak_);
+    Keyed(vidAudio_, "$CHK_CVID_ABPS");
     vidAudio_->setObjectName("CHK_CVID_ABPS");
     vidAbps_ = Edit(vidPak_, "ED_CVID_ABPS", "64000");
     vidAbpsLabel_ = Label(vidPak_, "LBL_CVID_ABPS", "bits/s");
@@ -289,6 +298,23 @@ void ConversionPage::ShowRows(bool values) {
     table_->setColumnWidth(0, std::max(180, table_->columnWidth(0)));
 }
 
+void ConversionPage::SetDecimalSeparator(char separator) {
+    const char old = grid_.decimalSeparator;
+    grid_.decimalSeparator = separator;
+    if (old == separator) return;
+    // Only the converted values: what the user typed stays as typed.
+    for (int i = 0; i < table_->rowCount(); ++i) {
+        QTableWidgetItem *cell = table_->item(i, 1);
+        if (!cell || size_t(i) >= grid_.Rows().size() || TypedText(cell->text()) != grid_.Rows()[size_t(i)].value)
+            continue;
+        std::string value = grid_.Rows()[size_t(i)].value;
+        for (char &c : value)
+            if (c == old) c = separator;
+        grid_.SetValue(i, value);
+        cell->setText(DisplayText(value));
+    }
+}
+
 void ConversionPage::ChooseCategory(int index) {
     if (!grid_.SelectCategory(index)) return;
     if (list_->currentRow() != index) {
@@ -318,30 +344,6 @@ void ConversionPage::ConvertFromCurrentCell() {
     const auto &rows = grid_.Rows();
     for (int i = 0; i < int(rows.size()); ++i)
         if (i != row) table_->setItem(i, 1, new QTableWidgetItem(DisplayText(rows[size_t(i)].value)));
-}
-
-void ConversionPage::ApplyLanguageLines(const std::vector<std::string> &lines) {
-    struct Target {
-        const char *key;
-        std::function<void(const QString &)> set;
-    };
-    std::vector<Target> targets;
-    const auto &categories = UnitCategories();
-    for (int i = 0; i < int(categories.size()); ++i)
-        targets.push_back({categories[size_t(i)].langKey, [this, i](const QString &t) { list_->item(i)->setText(t); }});
-    auto title = [](QGroupBox *b) { return [b](const QString &t) { b->setTitle(t); }; };
-    targets.push_back({"$GB_CVID_FRAME", title(vidFrame_)});
-    targets.push_back({"$RG_CVID_COL", title(vidColorBox_)});
-    targets.push_back({"$GB_CVID_PAK", title(vidPak_)});
-    targets.push_back({"$LBL_CVID_VBPS", [this](const QString &t) { vidVbpsLabel_->setText(t); }});
-    targets.push_back({"$CHK_CVID_ABPS", [this](const QString &t) { vidAudio_->setText(t); }});
-    targets.push_back({"$RG_CVWAV_CHAN", title(wavChannelsBox_)});
-    targets.push_back({"$RG_CVWAV_BIT", title(wavBitsBox_)});
-    targets.push_back({"$RG_CVWAV_MP3", title(wavMp3Box_)});
-    std::string value;
-    for (const auto &line : lines)
-        for (const auto &t : targets)
-            if (KeyValue(line, t.key, value)) t.set(DisplayText(value));
 }
 
 }  // namespace qm

@@ -40,15 +40,14 @@ public:
     void ChooseCategory(int index);
     // SGCVKeyUp with Enter: converts from the grid's current cell.
     void ConvertFromCurrentCell();
-
-    // Captions replaced by a language file: the list items by their keys, the settings'
-    // group titles and labels by theirs. Lines are tried as the key-and-value rule says.
-    void ApplyLanguageLines(const std::vector<std::string> &lines);
+    // The decimal separator of the language shown: converted values use it, and the values
+    // shown now take it at once.
+    void SetDecimalSeparator(char separator);
 
 private:
     void BuildAudioPage();
     void BuildVideoPage();
-    QGroupBox *RadioGroup(QWidget *parent, const char *name, const char *caption, QButtonGroup *&group,
+    QGroupBox *RadioGroup(QWidget *parent, const char *name, const char *key, QButtonGroup *&group,
                           const std::vector<std::string> &items, int columns, int checked);
     void AudioChanged();
     void VideoChanged();

@@ -1,3 +1,6 @@
+#include "app/Keyed.h"
+
+#include <algorithm>
 #include "app/CurrencyPage.h"
 
 #include "settings/KeyValue.h"
@@ -27,18 +30,21 @@ CurrencyPage::CurrencyPage(CurrencyConverter &converter, QWidget *parent) : QWid
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
 
-    fromLabel_ = new QLabel("From", panel_);
+    fromLabel_ = new QLabel(panel_);
+    Keyed(fromLabel_, "$LANG_FROM");
     fromLabel_->setObjectName("LBL_DOL_FROM");
-    toLabel_ = new QLabel("To", panel_);
+    toLabel_ = new QLabel(panel_);
+    Keyed(toLabel_, "$LANG_TO");
     toLabel_->setObjectName("LBL_DOL_TO");
-    amountLabel_ = new QLabel("Amount", panel_);
+    amountLabel_ = new QLabel(panel_);
+    Keyed(amountLabel_, "$LANG_AMOUNT");
     amountLabel_->setObjectName("LBL_DOL_QTY");
     auto list = [this](const char *name) {
         auto *box = new QComboBox(panel_);
         box->setObjectName(name);
         box->setEditable(false);
         box->setMaxVisibleItems(25);
-        box->setMinimumWidth(220);
+        box->setMinimumWidth(120);
         for (const auto &c : CurrencyTable()) box->addItem(DisplayText(c.name));
         return box;
     };
@@ -47,14 +53,16 @@ CurrencyPage::CurrencyPage(CurrencyConverter &converter, QWidget *parent) : QWid
     flip_ = new QToolButton(panel_);
     flip_->setObjectName("BT_DOL_FLIP");
     flip_->setText(QString::fromUtf8("\u21c4"));
-    flip_->setToolTip("Flip currencies");
+    KeyedHint(flip_, "$HINT_DOL_FLIP");
     amount_ = new QLineEdit(panel_);
     amount_->setObjectName("ED_DOL");
     amount_->installEventFilter(this);
-    convert_ = new QPushButton("Convert currency", panel_);
+    convert_ = new QPushButton(panel_);
+    Keyed(convert_, "$LANG_DOL_START");
     convert_->setObjectName("BT_DOL");
     result_ = new QLabel(panel_);
     result_->setObjectName("PNL_DOL_TXT");
+    KeyedHint(result_, "$PNL_DOL_TXT");
     result_->setAlignment(Qt::AlignCenter);
     result_->setTextFormat(Qt::PlainText);
     QFont big = result_->font();
@@ -63,7 +71,8 @@ CurrencyPage::CurrencyPage(CurrencyConverter &converter, QWidget *parent) : QWid
     result_->setFont(big);
     result_->setMinimumHeight(56);
     result_->setStyleSheet("QLabel#PNL_DOL_TXT { background: white; color: #1d4f91; border: 1px solid #b7c4d6; }");
-    info_ = new QLabel("Provided by", panel_);
+    info_ = new QLabel(panel_);
+    Keyed(info_, "$LBL_DOL_INFO");
     info_->setObjectName("LBL_DOL_INFO");
     info_->setCursor(Qt::PointingHandCursor);
     info_->setAlignment(Qt::AlignCenter);
@@ -123,26 +132,12 @@ void CurrencyPage::resizeEvent(QResizeEvent *event) {
 }
 
 void CurrencyPage::Centre() {
+    // Its natural size, never more than the page: a small window narrows the panel.
     panel_->adjustSize();
-    panel_->move((width() - panel_->width()) >> 1, (height() - panel_->height()) >> 1);
+    panel_->resize(std::min(panel_->width(), width()), std::min(panel_->height(), height()));
+    panel_->move(std::max(0, (width() - panel_->width()) >> 1), std::max(0, (height() - panel_->height()) >> 1));
 }
 
-void CurrencyPage::SetCaptions(const std::string &from, const std::string &to, const std::string &amount,
-                               const std::string &convert) {
-    fromLabel_->setText(DisplayText(from));
-    toLabel_->setText(DisplayText(to));
-    amountLabel_->setText(DisplayText(amount));
-    convert_->setText(DisplayText(convert));
-    Centre();
-}
 
-void CurrencyPage::ApplyLanguageLines(const std::vector<std::string> &lines) {
-    std::string value;
-    for (const auto &line : lines) {
-        if (KeyValue(line, "$LBL_DOL_INFO", value)) info_->setText(DisplayText(value));
-        if (KeyValue(line, "$PNL_DOL_TXT", value)) result_->setToolTip(DisplayText(value));
-    }
-    Centre();  // the credit label is centred in the panel by its layout
-}
 
 }  // namespace qm

@@ -33,10 +33,8 @@ public:
 
     // The converter's state into the controls (after it was restored from the options).
     void ShowConverter();
-    // Captions of a language file; the message-table texts come as arguments.
-    void ApplyLanguageLines(const std::vector<std::string> &lines);
-    void SetCaptions(const std::string &from, const std::string &to, const std::string &amount,
-                     const std::string &convert);
+    // Centres the panel again (its captions changed with the language).
+    void Recentre() { Centre(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;  // TS_CONV_MONEYResize

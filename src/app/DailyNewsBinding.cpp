@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/DailyNewsBinding.h"
 
 #include "app/DailyNewsPage.h"
@@ -198,12 +199,12 @@ void BindDailyNews(TMain &window) {
         const int node = news->Selected();
         if (node <= 0) return;
         const QString url = QInputDialog::getText(panel, panel->AddFeedAction()->text().remove("..."),
-                                                  DisplayText(w->Model().messages.TextOf("Address of the news feed (RSS or Atom):")));
+                                                  KeyedText("$LBL_DNC_FEEDURL"));
         if (url.trimmed().isEmpty()) return;
         NewsFeedList feeds(DataRoot(w->Model().dirs.ProgramDir).root());
         const bool added = feeds.LoadError().empty() && feeds.Add({TypedText(url.trimmed()), {}, news->TreeGroup(), node, {}, true});
         if (!added || !feeds.Save())
-            w->ShowAlert(w->Model().messages.TextOf(feeds.LoadError().empty() ? "This feed could not be added" : feeds.LoadError().c_str()),
+            w->ShowAlert(feeds.LoadError().empty() ? KeyedText("$LANG_DNC_FEEDFAIL").toStdString() : feeds.LoadError(),
                          AlertKind::Error);
     });
     QObject::connect(list, &QWidget::customContextMenuRequested, panel, [panel, list](const QPoint &pos) {
@@ -213,15 +214,8 @@ void BindDailyNews(TMain &window) {
         if (!news->HomePage().empty()) w->OpenInBrowser(news->HomePage());
     });
 
-    // Captions in the language of the message table.
-    auto captions = [w, panel, news] {
-        const auto text = [w](const char *english) { return DisplayText(w->Model().messages.TextOf(english)); };
-        panel->Favorite()->setText(text("Add to my favorites"));
-        panel->ReadAction()->setText(text("Read this information"));
-        panel->CutAction()->setText(text("Cut (Send to clipboard)"));
-        panel->AddAction()->setText(text("Add to my favorites"));
-        news->RefreshCaptions();
-    };
+    // The update buttons' captions in the language of the message table (the others are keyed).
+    auto captions = [news] { news->RefreshCaptions(); };
     captions();
     buttons();
 

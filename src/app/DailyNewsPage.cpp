@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/DailyNewsPage.h"
 
 #include <QAction>
@@ -169,7 +170,7 @@ DailyNewsPanel::DailyNewsPanel(QWidget *parent) : QWidget(parent) {
     bottom->setContentsMargins(0, 0, 4, 0);
     fav_ = new QPushButton(right);
     fav_->setObjectName("BT_DNC_FAV");
-    fav_->setText("Add to my favorites");
+    Keyed(fav_, "$MNU_DNC_FAV");
     fav_->setEnabled(false);
     bottom->addWidget(fav_);
     bottom->addStretch(1);
@@ -195,13 +196,13 @@ DailyNewsPanel::DailyNewsPanel(QWidget *parent) : QWidget(parent) {
 
     popup_ = new QMenu(this);
     popup_->setObjectName("POP_DNC");
-    read_ = popup_->addAction("Read this information");
+    read_ = KeyedAction(popup_, "$MNU_DNC_READ");
     popup_->addSeparator();
-    cut_ = popup_->addAction("Cut (Send to clipboard)");
+    cut_ = KeyedAction(popup_, "$MNU_WEB_CUT");
     popup_->addSeparator()->setVisible(false);
-    add_ = popup_->addAction("Add to my favorites");
+    add_ = KeyedAction(popup_, "$MNU_DNC_FAV");
     popup_->addSeparator();
-    addFeed_ = popup_->addAction("Add a news feed to this section...");
+    addFeed_ = KeyedAction(popup_, "$MNU_DNC_ADDFEED");
 }
 
 bool DailyNewsPanel::eventFilter(QObject *watched, QEvent *event) {

@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/FavoritesPage.h"
 
 #include "app/WidgetEvents.h"
@@ -41,15 +42,21 @@ FavoritesPage::FavoritesPage(TMain &window, Favorites &favorites, QLabel *help, 
     auto *row = new QHBoxLayout(low);
     book_ = new QComboBox(low);
     book_->setObjectName("CB_BOOK");
-    for (const char *t : {"Show my favorite WEB sites", "Show my favorite Newsgroup articles",
-                          "Show my favorite software titles", "Show my favorite daily news"})
-        book_->addItem(t);
-    all_ = new QPushButton("Select all", low);
+    // The language pass names the entries by the pages' titles.
+    const char *titles[] = {"$LANG_FAV_WEB", "$LANG_FAV_NEWS", "$LANG_FAV_PRG", "$LANG_FAV_DNC"};
+    for (int i = 0; i < 4; ++i) {
+        book_->addItem(QString());
+        KeyedEntry(book_, i, titles[i]);
+    }
+    all_ = new QPushButton(low);
     all_->setObjectName("BTB_ALL");
-    del_ = new QPushButton("Remove", low);
+    Keyed(all_, "$BTB_ALL");
+    del_ = new QPushButton(low);
     del_->setObjectName("BTB_DEL");
-    view_ = new QPushButton("View", low);
+    Keyed(del_, "$BTB_DEL");
+    view_ = new QPushButton(low);
     view_->setObjectName("BTB_VIEW");
+    Keyed(view_, "$BTB_VIEW");
     del_->setEnabled(false);
     view_->setEnabled(false);
     row->addWidget(book_, 1);
@@ -80,6 +87,17 @@ FavoritesPage::FavoritesPage(TMain &window, Favorites &favorites, QLabel *help, 
             view->setColumnWidth(int(c), kWidths[size_t(k)][c]);
         }
         views_[size_t(k)] = view;
+        static const char *kColumns[4][4] = {{"$WEB_COL_2", "$WEB_COL_3", nullptr, nullptr},
+                                             {"$NEWS_COL_1", "$WEB_COL_3", nullptr, nullptr},
+                                             {"$CNET_COL_2", "$FTP_COL_2", "$PRG_COL_4", "$WEB_COL_3"},
+                                             {nullptr, "$WEB_COL_3", "$CNET_COL_6", nullptr}};
+        for (int c = 0; c < 4; ++c)
+            if (kColumns[k][c]) KeyedColumn(view, c + 2, kColumns[k][c]);
+        static const char *kWords[4][3] = {{"$LANG_SITE", "$LANG_S_SITE", nullptr},
+                                           {"$LANG_ARTICLE", "$LANG_S_ARTICLE", "$LANG_S_ARTICLE"},
+                                           {"$LANG_SOFTWARE", "$LANG_S_SOFTWARE", nullptr},
+                                           {"$COL_INFORMATION", "$COL_INFORMATION", nullptr}};
+        KeyedCountWords(view, kWords[k][0], kWords[k][1], kWords[k][2]);
         if (memos[k]) {
             auto *split = new QSplitter(Qt::Vertical);
             split->addWidget(view);
@@ -115,17 +133,18 @@ FavoritesPage::FavoritesPage(TMain &window, Favorites &favorites, QLabel *help, 
         const auto l = FavoritesList(k);
         auto *pop = new QMenu(this);
         if (l == FavoritesList::Software) {
-            dl_ = pop->addAction("Download", this, [this] { Act(FavoritesList::Software, FavoriteAction::Download); });
-            visit_ = pop->addAction("Vist the author's site", this,
-                                    [this] { Act(FavoritesList::Software, FavoriteAction::Visit); });
+            dl_ = KeyedAction(pop, "$LBL_FTP_DL");
+            connect(dl_, &QAction::triggered, this, [this] { Act(FavoritesList::Software, FavoriteAction::Download); });
+            visit_ = KeyedAction(pop, "$MNU_GOTO_SOFTPAGE");
+            connect(visit_, &QAction::triggered, this, [this] { Act(FavoritesList::Software, FavoriteAction::Visit); });
         } else {
-            pop->addAction("Open selected site", this, [this, l] { Act(l, FavoriteAction::Open); });
-            pop->addAction("Open selected site in the same navigator");  // no action
+            connect(KeyedAction(pop, "$MNU_WEB_OPEN"), &QAction::triggered, this, [this, l] { Act(l, FavoriteAction::Open); });
+            KeyedAction(pop, "$MNU_FAV_SAMENAV");  // no action
         }
         pop->addSeparator();
-        pop->addAction("Cut (Send to clipboard)", this, [this, l] { Act(l, FavoriteAction::Cut); });
+        connect(KeyedAction(pop, "$MNU_WEB_CUT"), &QAction::triggered, this, [this, l] { Act(l, FavoriteAction::Cut); });
         pop->addSeparator();
-        pop->addAction("Delete selection", this, [this] { del_->click(); });
+        connect(KeyedAction(pop, "$MNU_FAV_DEL"), &QAction::triggered, this, [this] { del_->click(); });
         popups_[size_t(k)] = pop;
         connect(views_[size_t(k)], &QWidget::customContextMenuRequested, pop,
                 [pop, this, k](const QPoint &p) { pop->popup(views_[size_t(k)]->viewport()->mapToGlobal(p)); });
@@ -153,7 +172,7 @@ void FavoritesPage::ShowEntry(int k) {
     if (k < 0 || k >= kFavoritesLists) return;
     if (book_->currentIndex() != k) book_->setCurrentIndex(k);  // comes back here
     pages_->setCurrentIndex(k);
-    if (help_) help_->setText(DisplayText(f_.Title(FavoritesList(k))));
+    if (help_) SetUnkeyedText(help_, DisplayText(f_.Title(FavoritesList(k))));
     Refresh(FavoritesList(k));
 }
 
@@ -230,6 +249,11 @@ void BindFavorites(TMain &w) {
     h.showDailyNewsFavorites = [&w, page] {
         w.ShowPage(PageId::Favorites);
         page->ShowEntry(int(FavoritesList::Daily));
+    };
+    // Each language names the chooser's entries by the pages' titles and shows the first.
+    h.applyLanguage = [page, old = h.applyLanguage](const std::string &language) {
+        RunHook(old, language);
+        page->ShowEntry(0);
     };
     h.softwareDetailItems = [page, old = h.softwareDetailItems](bool on) {
         if (old) old(on);

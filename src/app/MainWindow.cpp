@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/MainWindow.h"
 
 #include "app/Browser.h"
@@ -45,6 +46,7 @@ TMain::TMain(ProgramDirs dirs, QWidget *parent)
     options_ = new OptionsHolder(this);
     connect(options_, &OptionsHolder::changed, this, [this] { ApplyOptions(options_->get()); });
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    ResetKeyedTexts();  // captions start in English until the language pass
     BuildWidgets();
 
     // Title as application title, window caption and status text.
@@ -99,18 +101,20 @@ void TMain::BuildWidgets() {
     auto *buttons = new QVBoxLayout;
     buttons->setContentsMargins(8, 0, 8, 0);
     buttons->setSpacing(6);
-    favoritesButton_ = new QPushButton("Favorites", side);
+    favoritesButton_ = new QPushButton(side);
+    Keyed(favoritesButton_, "$LVBBOOK");
     favoritesButton_->setObjectName("BT_FAVORITES");
     buttons->addWidget(favoritesButton_);
     auto *pair = new QHBoxLayout;
     pair->setSpacing(6);
-    settingsButton_ = new QPushButton("Settings", side);
+    settingsButton_ = new QPushButton(side);
+    Keyed(settingsButton_, "$BT_MNU_OPT");
     settingsButton_->setObjectName("BT_MNU_OPT");
     settingsButton_->installEventFilter(this);
     helpButton_ = new QToolButton(side);
     helpButton_->setObjectName("BT_MNU_HELP");
     helpButton_->setText("?");
-    helpButton_->setToolTip("Help");
+    KeyedHint(helpButton_, "$BT_MNU_HELP");
     helpButton_->setFixedWidth(34);
     pair->addWidget(settingsButton_, 1);
     pair->addWidget(helpButton_);
@@ -123,8 +127,8 @@ void TMain::BuildWidgets() {
 
     helpMenu_ = new QMenu(this);
     helpMenu_->setObjectName("POP_HLP");
-    auto item = [this](const char *caption, const char *name, auto action) {
-        QAction *a = helpMenu_->addAction(caption);
+    auto item = [this](const char *key, const char *name, auto action) {
+        QAction *a = KeyedAction(helpMenu_, key);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, action);
     };
@@ -132,24 +136,24 @@ void TMain::BuildWidgets() {
     auto help = [this](HelpPage page) {
         OpenInBrowser(HelpPageAddress(page, model_.options.language, HomeSiteAddress()));
     };
-    item("About", "POP_HLP_ABOUT", [this] {
+    item("$BT_HELP_ABOUT", "POP_HLP_ABOUT", [this] {
         if (QFileInfo(QString::fromStdString(model_.dirs.FrontPagePicture)).isFile() && model_.hooks.showSplash)
             model_.hooks.showSplash(15);
         else
             ShowAlert(model_.title + "- the easy way to search what you want", AlertKind::Information);
     });
-    item("Homepage", "POP_HLP_HOME", [help] { help(HelpPage::Home); });
+    item("$BT_HELP_HOME", "POP_HLP_HOME", [help] { help(HelpPage::Home); });
     helpMenu_->addSeparator();
-    item("Help topics", "POP_HLP_TOPIC", [help] { help(HelpPage::Tips); });
-    item("Tips", "POP_HLP_TIPS", [help] { help(HelpPage::Tips); });
+    item("$BT_HELP_TOPIC", "POP_HLP_TOPIC", [help] { help(HelpPage::Tips); });
+    item("$BT_HELP_TIPS", "POP_HLP_TIPS", [help] { help(HelpPage::Tips); });
     helpMenu_->addSeparator();
     // The desktop's mail program, not the browser of the options.
-    item("Tell a friend", "POP_HLP_TELL", [this] {
+    item("$BT_HELP_TELL", "POP_HLP_TELL", [this] {
         const std::string address = TellAFriendAddress(HomeSiteAddress());
         if (!OpenWithDesktop(address)) ShowAlert("No mail program could be started for\n" + address, AlertKind::Error);
     });
     helpMenu_->addSeparator();
-    item("PRO Version", "POP_HLP_PRO", [help] { help(HelpPage::Pro); });
+    item("$BT_HELP_PRO", "POP_HLP_PRO", [help] { help(HelpPage::Pro); });
     connect(helpButton_, &QToolButton::clicked, this, [this] { PopupAtCursor(helpMenu_); });
     connect(settingsButton_, &QPushButton::clicked, this, [this] { RunHook(model_.hooks.showOptionsWindow, 0); });
     connect(favoritesButton_, &QPushButton::clicked, this, [this] { ShowPage(PageId::Favorites); });
@@ -168,8 +172,12 @@ void TMain::BuildWidgets() {
         if (id == PageId::Web) page = web_ = new WebPage(model_.messages, pages_);
         else if (id == PageId::Debug) page = debug_ = new DebugPage(pages_);
         else page = new FeaturePage(id, pages_);
-        if (HelpPanelOf(id) == HelpPanel::Count && id != PageId::Debug)
+        // A page without a help list shows its side-bar caption until its feature says more.
+        if (HelpPanelOf(id) == HelpPanel::Count && id != PageId::Debug) {
             page->HelpPanel()->setText(PageName(id));
+            for (const auto &e : SideBarEntries())
+                if (e.page == id) Keyed(page->HelpPanel(), e.langKey);
+        }
         pageWidgets_[static_cast<size_t>(i)] = page;
         pages_->addWidget(page);
     }
@@ -212,15 +220,18 @@ void TMain::BuildWidgets() {
     setCentralWidget(central);
 
     // Status bar: panel 0 the status text, panel 1 the activity gauge.
-    statusText_ = new QLabel(this);
+    // In a small window the texts are cut short and the gauge narrows; nothing overlaps.
+    statusText_ = new ElidedLabel(this);
     statusText_->setObjectName("SB_PANEL0");
     statusText_->setFixedWidth(130);
     gauge_ = new QProgressBar(this);
     gauge_->setObjectName("SB_GAUGE");
-    gauge_->setFixedWidth(320);
+    gauge_->setMinimumWidth(60);
+    gauge_->setMaximumWidth(320);
+    gauge_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     gauge_->setMaximumHeight(16);
     gauge_->setTextVisible(false);
-    searchStatus_ = new QLabel(this);
+    searchStatus_ = new ElidedLabel(this);
     searchStatus_->setObjectName("SB_SEARCH");
     searchStatus_->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(statusText_);
@@ -229,8 +240,8 @@ void TMain::BuildWidgets() {
     statusBar()->setSizeGripEnabled(true);
 
     resize(1000, 700);
-    // Narrower, the web page's search bar would no longer hold its controls.
-    setMinimumSize(side->width() + web_->SearchBar()->minimumSizeHint().width() + 40, 540);
+    // Every page lays itself out in a 640 x 480 screen; smaller, controls would have to overlap.
+    setMinimumSize(kMinimumWindowSize);
 }
 
 FeaturePage *TMain::Page(PageId page) const {

@@ -10,6 +10,7 @@
 #include "toolkit/Misc.h"
 
 #include <QMainWindow>
+#include <QSize>
 
 #include <array>
 #include <memory>
@@ -26,6 +27,9 @@ class QTimer;
 class QToolButton;
 
 namespace qm {
+
+// The smallest window: every page and the options window lay out in a 640 x 480 screen.
+inline constexpr QSize kMinimumWindowSize{600, 420};
 
 class DebugPage;
 class FeaturePage;

@@ -1,5 +1,7 @@
 #include "app/NetToolsPage.h"
 
+#include "app/Keyed.h"
+
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ QComboBox *MakeBox(QWidget *parent, const char *name) {
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);  // the history decides what enters the list
-    box->setMinimumWidth(280);
+    box->setMinimumWidth(120);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return box;
 }
@@ -34,9 +36,10 @@ QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
     return memo;
 }
 
-QPushButton *MakeButton(QWidget *parent, const char *name, const char *caption) {
-    auto *b = new QPushButton(caption, parent);
+QPushButton *MakeButton(QWidget *parent, const char *name, const char *key) {
+    auto *b = new QPushButton(parent);
     b->setObjectName(name);
+    Keyed(b, key);
     b->setAutoDefault(false);
     return b;
 }
@@ -47,13 +50,14 @@ DnsPanel::DnsPanel(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     auto *bar = new QHBoxLayout;
-    auto *label = new QLabel("Host/Address", this);
+    auto *label = new QLabel(this);
+    Keyed(label, "$LBL_KITT");
     label->setObjectName("LBL_DNS");
     host_ = MakeBox(this, "CB_DNS");
     label->setBuddy(host_);
-    ping_ = MakeButton(this, "BT_PING", "Ping");
-    localIp_ = MakeButton(this, "BT_LOCALIP", "Local IP");
-    dns_ = MakeButton(this, "BT_DNS", "DNS resolving");
+    ping_ = MakeButton(this, "BT_PING", "$BT_PING");
+    localIp_ = MakeButton(this, "BT_LOCALIP", "$BT_LOCALIP");
+    dns_ = MakeButton(this, "BT_DNS", "$BT_DNS");
     bar->addWidget(label);
     bar->addWidget(host_, 1);
     bar->addWidget(ping_);
@@ -69,11 +73,12 @@ WhoisPanel::WhoisPanel(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     auto *bar = new QHBoxLayout;
-    auto *label = new QLabel("Domain", this);
+    auto *label = new QLabel(this);
+    Keyed(label, "$LBL_WHO");
     label->setObjectName("LBL_WHOIS");
     domain_ = MakeBox(this, "CB_WHOIS");
     label->setBuddy(domain_);
-    lookup_ = MakeButton(this, "BT_WHOIS", "Registered by");
+    lookup_ = MakeButton(this, "BT_WHOIS", "$BT_WHO");
     bar->addWidget(label);
     bar->addWidget(domain_, 1);
     bar->addWidget(lookup_);

@@ -4,6 +4,7 @@
 // and give every window its captions.
 #include "app/OptionsBinding.h"
 
+#include "app/Keyed.h"
 #include "app/MainWindow.h"
 #include "app/Pages.h"
 #include "app/SideBar.h"
@@ -11,6 +12,8 @@
 #include "settings/DataRoot.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -22,7 +25,7 @@ namespace {
 
 TMainOPT *FindOptionsWindow(TMain &w) { return w.findChild<TMainOPT *>("TMainOPT", Qt::FindDirectChildrenOnly); }
 
-// The main window's own captions from the language texts.
+// The side bar's captions and fonts and the slogan (the other captions are keyed).
 void CaptionMainWindow(TMain &w, const LanguageTexts &t) {
     for (int i = 0; i < kSideBarCount; ++i)
         if (!SideBarEntries()[size_t(i)].IsSeparator()) w.SideBarList()->SetCaption(i, Shown(t.SideBarCaption(i)));
@@ -32,26 +35,10 @@ void CaptionMainWindow(TMain &w, const LanguageTexts &t) {
         if (t.searchBar.size > 0) f.setPointSize(t.searchBar.size);
         w.SideBarList()->setFont(f);
     }
-    w.SettingsButton()->setText(Shown(t.Text("$BT_MNU_OPT")));
-    w.FavoritesButton()->setText(Shown(t.Text("$LVBBOOK")));
-    w.HelpButton()->setToolTip(Shown(t.Text("$BT_MNU_HELP")));
-    static const std::pair<const char *, const char *> kHelpItems[] = {
-        {"POP_HLP_ABOUT", "$BT_HELP_ABOUT"}, {"POP_HLP_HOME", "$BT_HELP_HOME"}, {"POP_HLP_TOPIC", "$BT_HELP_TOPIC"},
-        {"POP_HLP_TIPS", "$BT_HELP_TIPS"},   {"POP_HLP_TELL", "$BT_HELP_TELL"}, {"POP_HLP_PRO", "$BT_HELP_PRO"}};
-    for (QAction *a : w.HelpMenu()->actions())
-        for (const auto &[name, key] : kHelpItems)
-            if (a->objectName() == name) a->setText(Shown(t.Text(key)));
+    // The panel follows the longest caption of this language (French ones are longer).
+    if (QWidget *side = w.SideBarList()->parentWidget())
+        side->setFixedWidth(std::max(w.SideBarList()->PreferredWidth(), 150));
     w.Slogan()->setText(Shown(t.messages.Text(Msg::Slogan)));
-    if (WebPage *web = w.Web()) {
-        if (!w.Model().searching()) web->SearchButton()->setText(Shown(t.Text("$BT_WEB")));
-        const char *modes[4] = {"$MNU_MAIN_ALL", "$MNU_MAIN_ANY", "$MNU_MAIN_EXACT", "$MNU_MAIN_BOOL"};
-        for (int i = 0; i < 4; ++i) {
-            web->ModeAction(i)->setText(Shown(t.Text(modes[i])));
-            if (web->ModeAction(i)->isChecked()) web->ModeButton()->setText(web->ModeAction(i)->text());
-        }
-        const char *filters[3] = {"$MNU_IN_ALL", "$MNU_IN_ANY", "$MNU_IN_EXACT"};
-        for (int i = 0; i < 3; ++i) web->FilterModeAction(i)->setText(Shown(t.Text(filters[i])));
-    }
 }
 
 }  // namespace
@@ -67,6 +54,7 @@ void BindOptionsWindow(TMain &window) {
         if (ApplyLanguage(t, languageDir, language)) {
             w->Model().messages = t.messages;
             CaptionMainWindow(*w, t);
+            ApplyKeyedTexts(w, t);  // every keyed caption of the main and options windows
             if (TMainOPT *opt = FindOptionsWindow(*w)) opt->ApplyTexts(t);
         }
         RunHook(previous, language);

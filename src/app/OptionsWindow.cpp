@@ -1,3 +1,6 @@
+#include "app/Keyed.h"
+
+#include <array>
 #include "app/OptionsWindow.h"
 
 #include "app/Pages.h"
@@ -197,8 +200,10 @@ QWidget *TMainOPT::BuildSearchTab(SearchControls &c, bool web) {
     connect(c.cacheSize, &ClickLabel::clicked, this, [this, web] { OpenCacheSizeLink(web ? 0 : 1); });
 
     if (web) {
-        merge_ = Named(new QCheckBox("Merge results that lead to the same site", page), "CHK_WEB_MERGE");
-        engineStatus_ = Named(new QCheckBox("Show the engine status panel", page), "CHK_WEB_STATUS");
+        merge_ = Named(new QCheckBox(page), "CHK_WEB_MERGE");
+        Keyed(merge_, "$W_CHK_WEB_MERGE");
+        engineStatus_ = Named(new QCheckBox(page), "CHK_WEB_STATUS");
+        Keyed(engineStatus_, "$W_CHK_WEB_STATUS");
         grid->addWidget(merge_, 4, 0, 1, 2);
         grid->addWidget(engineStatus_, 5, 0, 1, 2);
         connect(merge_, &QCheckBox::toggled, this, [this](bool on) { Edit([&](Options &o) { o.mergeSameSite = on; }); });
@@ -214,7 +219,8 @@ QWidget *TMainOPT::BuildProxyPage() {
     auto *grid = new QGridLayout(page);
     proxyTypeLabel_ = new QLabel("Type", page);
     proxyType_ = Named(new QComboBox(page), "CB_PRX");
-    proxyType_->addItems({"None", "HTTP Proxy", "SOCKS proxy"});
+    proxyType_->addItems({"", "", ""});
+    for (int i = 0; i < 3; ++i) KeyedEntry(proxyType_, i, std::array{"$W_PRX_NONE", "$W_PRX_HTTP", "$W_PRX_SOCKS"}[size_t(i)]);
     grid->addWidget(proxyTypeLabel_, 0, 0);
     grid->addWidget(proxyType_, 0, 1);
     proxyAddrLabel_ = new QLabel("Address", page);
@@ -251,7 +257,9 @@ QWidget *TMainOPT::BuildProxyPage() {
         });
     }
     grid->addWidget(socksGroup_, 5, 0, 1, 2);
-    idleLabel_ = new QLabel("Give up a request after this many seconds without data (0: never)", page);
+    idleLabel_ = new QLabel(page);
+    Keyed(idleLabel_, "$W_LBL_NET_IDLE");
+    idleLabel_->setWordWrap(true);
     idle_ = NumberBox(page, "ED_NET_IDLE");
     grid->addWidget(idleLabel_, 6, 0);
     grid->addWidget(idle_, 6, 1);
@@ -483,7 +491,8 @@ QWidget *TMainOPT::BuildNavPage() {
         cl->addWidget(swatches_[size_t(i)]);
         connect(swatches_[size_t(i)], &QPushButton::clicked, this, [this, i] { ChangeSwatch(i); });
     }
-    colorSave_ = Named(new QPushButton("Save", colGroup_), "BT_COL_Save");
+    colorSave_ = Named(new QPushButton(colGroup_), "BT_COL_Save");
+    Keyed(colorSave_, "$W_BT_COL_SAVE");
     colorSave_->hide();
     cl->addWidget(colorSave_);
     v->addWidget(colGroup_, 3, 0);

@@ -3,6 +3,7 @@
 #include "toolkit/DisplayText.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -14,6 +15,19 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+QSize ElidedLabel::sizeHint() const { return {0, QLabel::sizeHint().height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+    if (toolTip() != (shown == text() ? QString() : text())) setToolTip(shown == text() ? QString() : text());
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(r, int(alignment()) | Qt::TextSingleLine, shown);
 }
 
 FeaturePage::FeaturePage(PageId id, QWidget *parent) : QWidget(parent), id_(id) {

@@ -25,6 +25,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
+// A one-line label that never widens its row: what does not fit ends with an ellipsis, and
+// the whole text is its hint.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 class FeaturePage : public QWidget {
     Q_OBJECT
 public:

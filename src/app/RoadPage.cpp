@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/RoadPage.h"
 
 #include "app/Pages.h"
@@ -96,9 +97,9 @@ RoadPage::RoadPage(RoadPlanner &planner, QLabel *helpPanel, RoadPageHost host, Q
         return b;
     };
     usButton_ = flagButton("BT_ROAD_US", "USA");
-    usButton_->setToolTip("USA Road planner");
+    KeyedHint(usButton_, "$HINT_ROAD_US");
     frButton_ = flagButton("BT_ROAD_FR", "Europe");
-    frButton_->setToolTip(Shown("Itinéraire routier européen"));
+    KeyedHint(frButton_, "$HINT_ROAD_FR");
     flags->addWidget(usButton_);
     flags->addWidget(frButton_);
     flags->addStretch(1);
@@ -126,6 +127,7 @@ RoadPage::RoadPage(RoadPlanner &planner, QLabel *helpPanel, RoadPageHost host, Q
                                 country2_, "Pays"));
     pages_->addWidget(us);
     pages_->addWidget(fr);
+    MarkServiceLanguage(pages_);  // each planner's fields speak its own language
     top->addWidget(pages_, 1);
     layout->addLayout(top);
 
@@ -145,7 +147,8 @@ RoadPage::RoadPage(RoadPlanner &planner, QLabel *helpPanel, RoadPageHost host, Q
     list_->setUniformRowHeights(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setHeaderLabels({"Steps", "Total distance"});
+    KeyedColumn(list_, 0, "$COL_ROAD_STEPS");
+    list_->headerItem()->setText(1, "Total distance");  // the planner's own language (ApplyMode)
     list_->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     list_->header()->setStretchLastSection(false);
     list_->setColumnWidth(0, 400);
@@ -154,20 +157,23 @@ RoadPage::RoadPage(RoadPlanner &planner, QLabel *helpPanel, RoadPageHost host, Q
 
     // The bottom bar.
     auto *bar = new QHBoxLayout;
-    auto button = [this, bar](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
+    auto button = [this, bar](const char *name, const char *key) {
+        auto *b = new QPushButton(this);
         b->setObjectName(name);
+        if (key) Keyed(b, key);  // none: the planner's own language (ApplyMode)
         bar->addWidget(b);
         return b;
     };
-    request_ = button("BT_ROAD", "Create Road plan");
-    flip_ = button("BT_ROAD_FLIP", "Flip");
-    print_ = button("BT_ROAD_PRT", "Print");
-    save_ = button("BT_ROAD_SAVE", "Save");
+    request_ = button("BT_ROAD", nullptr);
+    MarkServiceLanguage(request_);
+    flip_ = button("BT_ROAD_FLIP", "$BT_ROAD_FLIP");
+    print_ = button("BT_ROAD_PRT", "$BT_ROAD_PRT");
+    save_ = button("BT_ROAD_SAVE", "$BT_ROAD_SAVE");
     bar->addSpacing(12);
     km_ = new QCheckBox(this);
     km_->setObjectName("CHK_ROAD_KM");
-    fast_ = new QCheckBox("Fastest route", this);
+    fast_ = new QCheckBox(this);
+    Keyed(fast_, "$CHK_ROAD_FAST");
     fast_->setObjectName("CHK_ROAD_FAST");
     bar->addWidget(km_);
     bar->addWidget(fast_);
@@ -212,7 +218,7 @@ QLineEdit *RoadPage::Field(const char *name) const { return findChild<QLineEdit 
 
 void RoadPage::ApplyMode(RoadMode mode) {
     const RoadTexts &t = RoadPlannerTexts(mode);
-    if (help_) help_->setText(Shown(t.help));
+    if (help_) SetUnkeyedText(help_, Shown(t.help));
     request_->setText(Shown(t.button));
     flip_->setToolTip(Shown(t.flipHint));
     print_->setToolTip(Shown(t.printHint));

@@ -51,7 +51,7 @@ const std::array<SideBarEntry, kSideBarCount> &SideBarEntries() {
         {"Currencies", "$BT_CURRENCY", PageId::Currency},
         {"Road Planner", "$MNU_EXTRA_ROAD", PageId::Road},
         {"", "", PageId::None},
-        {"Download.example", "$BT_FIND_CNET", PageId::Catalogue},
+        {"C|NET Catalogue", "$BT_FIND_CNET", PageId::Catalogue},
         {"Internet Kit", "$BT_EXTRA_NETKIT", PageId::NetKit},
         {"Domain Name", "$BT_EXTRA_WHOIS", PageId::Domain},
     }};

@@ -4,6 +4,9 @@
 #include "app/ShellModel.h"
 
 #include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
 #include <QStyledItemDelegate>
 
 namespace qm {
@@ -14,12 +17,12 @@ constexpr int kSeparatorRole = Qt::UserRole + 1;
 
 class SideBarDelegate : public QStyledItemDelegate {
 public:
-    SideBarDelegate(SideBar *bar, const QColor *text) : QStyledItemDelegate(bar), text_(text) {}
+    SideBarDelegate(SideBar *bar, const QColor *text) : QStyledItemDelegate(bar), bar_(bar), text_(text) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        if (index.data(kSeparatorRole).toBool()) return {option.rect.width(), 12};
+        if (index.data(kSeparatorRole).toBool()) return {option.rect.width(), bar_->RowPadding() < 14 ? 6 : 12};
         QFontMetrics fm(option.font);
-        return {fm.horizontalAdvance(index.data().toString()) + 28, fm.height() + 14};
+        return {fm.horizontalAdvance(index.data().toString()) + 28, fm.height() + bar_->RowPadding()};
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
@@ -56,6 +59,7 @@ public:
     }
 
 private:
+    SideBar *bar_;
     const QColor *text_;
 };
 
@@ -112,6 +116,21 @@ void SideBar::Highlight(int position) {
 void SideBar::SetCaption(int position, const QString &caption) {
     if (position < 0 || position >= count() || item(position)->data(kSeparatorRole).toBool()) return;
     item(position)->setText(caption);
+}
+
+int SideBar::RowPadding() const {
+    int entries = 0, separators = 0;
+    for (int i = 0; i < count(); ++i) (item(i)->data(kSeparatorRole).toBool() ? separators : entries)++;
+    if (entries == 0) return 14;
+    const int fh = QFontMetrics(font()).height();
+    const int roomy = entries * (fh + 14) + separators * 12;
+    if (viewport()->height() >= roomy) return 14;
+    return std::clamp((viewport()->height() - separators * 6) / entries - fh, 2, 14);
+}
+
+void SideBar::resizeEvent(QResizeEvent *event) {
+    QListWidget::resizeEvent(event);
+    scheduleDelayedItemsLayout();  // the rows' height follows the bar's
 }
 
 int SideBar::PreferredWidth() const {

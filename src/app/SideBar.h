@@ -18,6 +18,9 @@ public:
     void SetCaption(int position, const QString &caption);
     // Width that shows the longest caption.
     int PreferredWidth() const;
+    // Vertical room of an entry around its text: less when the bar is short, so that every
+    // entry stays in view in a small window.
+    int RowPadding() const;
 
 signals:
     // A selectable entry was clicked or activated with the keyboard.
@@ -25,6 +28,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QColor begin_, end_, text_;

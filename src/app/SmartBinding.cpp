@@ -1,6 +1,7 @@
 // The smart finder in the window: the page's widgets bound to SmartCategoryModel and
 // SmartSearchController (src/smart); the list tools reuse the display-free pieces of the web
 // list (in-list filter, export, safe opening, clipboard).
+#include "app/Keyed.h"
 #include "app/SmartBinding.h"
 
 #include "app/WidgetEvents.h"
@@ -71,11 +72,10 @@ public:
         connect(categories_, &SmartCategoryModel::levelChanged, this, [this] { ShowCrumbs(); });
 
         list_ = CreateSmartList(this);
-        const MessageTable &m = w.Model().messages;
-        list_->SetCountWords(Shown(m.Text(Msg::Site)), Shown(m.Text(Msg::Sites)));
         QTreeView *view = page_->ResultList();
         view->setModel(list_);
         view->setSelectionModel(list_->Selection());
+        KeyedCountWords(view, "$LANG_SITE", "$LANG_S_SITE");
         page_->ApplyColumnLayout();
         view->setSortingEnabled(false);
         view->header()->setSectionsClickable(true);
@@ -108,12 +108,14 @@ public:
         // The search.
         connect(controller_, &SmartSearchController::searchingChanged, this, [this](bool on) {
             w_.Model().Flag(Activity::SmartSearch) = on ? 1 : 0;
-            page_->SearchButton()->setText(on ? Shown(w_.Model().messages.Text(Msg::Stop)) : SelectedCaption());
+            if (on) Keyed(page_->SearchButton(), "$LANG_STOP");
+            else ShowIdleButton();
         });
         connect(controller_, &SmartSearchController::searchStarted, this, [this] {
             page_->FilterBar()->setVisible(false);
+            page_->FilterCount()->clear();  // the new list has no match yet
             page_->HintMemo()->clear();
-            page_->Caption()->setText(page_->SearchButton()->text());
+            SetUnkeyedText(page_->Caption(), page_->SearchButton()->text());
             page_->ResultList()->header()->setSortIndicatorShown(false);
         });
         connect(controller_, &SmartSearchController::searchEnded, this, [this] {
@@ -128,7 +130,7 @@ public:
             Refresh();
         });
         connect(controller_, &SmartSearchController::cacheLoaded, this,
-                [this](const QString &caption) { page_->Caption()->setText(caption); });
+                [this](const QString &caption) { SetUnkeyedText(page_->Caption(), caption); });
 
         // The result list.
         connect(list_, &ResultListModel::listChanged, this, [this] { Refresh(); });
@@ -159,23 +161,33 @@ public:
 
         // The popup.
         QMenu *pop = page_->Popup();
-        pop->addAction(Shown(Text("Open selected site")), this, [this] { OpenSelected(); });
+        auto item = [this, pop](const char *key, auto fn) { connect(KeyedAction(pop, key), &QAction::triggered, this, fn); };
+        item("$MNU_WEB_OPEN", [this] { OpenSelected(); });
         pop->addSeparator();
-        pop->addAction(Shown(Text("View all search results as a WEB page")), this, [this] { View(false); });
-        pop->addAction(Shown(Text("View selected site(s) as a WEB page")), this, [this] { View(true); });
+        item("$MNU_WEB_SEEALL", [this] { View(false); });
+        item("$MNU_WEB_SEESELECTED", [this] { View(true); });
         pop->addSeparator();
-        pop->addAction(Shown(Text("Cut (Send to clipboard)")), this, [this] { list_->CutSelectedToClipboard(); });
-        pop->addAction(Shown(Text("Verify if selected site(s) still open")))->setEnabled(false);
+        item("$MNU_WEB_CUT", [this] { list_->CutSelectedToClipboard(); });
+        KeyedAction(pop, "$MNU_WEB_VERIFY")->setEnabled(false);
         pop->addSeparator();
-        pop->addAction(Shown(Text("Save site(s) to a file")), this, [this] { Save(); });
+        item("$MNU_WEB_SAVE", [this] { Save(); });
         pop->addSeparator();
-        pop->addAction(Shown(Text("Add selection to my favorites")), this, [this] { AddToFavorites(); });
+        item("$MNU_WEB_FAVORITE", [this] { AddToFavorites(); });
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint &pos) { page_->Popup()->popup(view->viewport()->mapToGlobal(pos)); });
 
         // Closing the window ends a running search without the stop sound.
         CloseWatcher::Install(&w, this, [this] { controller_->Close(); });
-        page_->SearchButton()->setText(QString());
+        ShowIdleButton();
+    }
+
+    // The idle button names the chosen category; with none chosen it reads as the web
+    // search button and waits for a category.
+    void ShowIdleButton() {
+        const QString chosen = SelectedCaption();
+        if (chosen.isEmpty()) Keyed(page_->SearchButton(), "$BT_WEB");
+        else SetUnkeyedText(page_->SearchButton(), chosen);
+        page_->SearchButton()->setEnabled(!chosen.isEmpty());
     }
 
     void ShowTops() { categories_->ShowTops(); }
@@ -198,7 +210,10 @@ private:
     void CategoryClick(const QModelIndex &index) {
         if (!index.isValid()) return;
         const std::string caption = categories_->At(index.row()).caption;
-        if (!controller_->Running()) page_->SearchButton()->setText(Shown(caption));
+        if (!controller_->Running()) {
+            SetUnkeyedText(page_->SearchButton(), Shown(caption));
+            page_->SearchButton()->setEnabled(true);
+        }
         if (categories_->Descend(index.row())) return;
         if (!controller_->Running()) Open(false);
     }

@@ -1,3 +1,4 @@
+#include "app/Keyed.h"
 #include "app/SmartPage.h"
 
 #include <QActionGroup>
@@ -29,7 +30,8 @@ SmartPage::SmartPage(QWidget *parent) : QWidget(parent) {
     linkRow->setSpacing(0);
     static const char *names[] = {"LBL_SMR_1", "LBL_SMR_2", "LBL_SMR_3"};
     for (int i = 0; i < 3; ++i) {
-        auto *l = new ClickLabel(i == 0 ? QStringLiteral("Categories") : QString(), links);
+        auto *l = new ClickLabel(links);
+        if (i == 0) Keyed(l, "$LBL_SMR_1");
         l->setObjectName(names[i]);
         l->setCursor(Qt::PointingHandCursor);
         l->setStyleSheet("color: #0645ad; text-decoration: underline;");
@@ -53,7 +55,8 @@ SmartPage::SmartPage(QWidget *parent) : QWidget(parent) {
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(2);
-    caption_ = new QLabel(QStringLiteral("Choose a category on the left panel"), right);
+    caption_ = new QLabel(right);
+    Keyed(caption_, "$PNL_SMR_TXT");
     caption_->setObjectName("PNL_SMR_TXT");
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setStyleSheet("#PNL_SMR_TXT { background: #2f7f7f; color: white; font-weight: bold; padding: 4px; }");
@@ -82,7 +85,9 @@ SmartPage::SmartPage(QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(centre);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    filterLabel_ = new ClickLabel(QStringLiteral("Search in list :"), centre);
+    filterLabel_ = new ClickLabel(centre);
+    Keyed(filterLabel_, "$LBL_WEBIN_0");
+    KeyedHint(filterLabel_, "$HINT_WEBIN_0");
     filterLabel_->setObjectName("LBL_SMRIN_0");
     filterLabel_->setCursor(Qt::PointingHandCursor);
     row->addWidget(filterLabel_);
@@ -90,7 +95,9 @@ SmartPage::SmartPage(QWidget *parent) : QWidget(parent) {
     filterBox_->setObjectName("ED_SMRIN");
     filterBox_->setMinimumWidth(200);
     row->addWidget(filterBox_);
-    filterCount_ = new ClickLabel(QStringLiteral("0 Found"), centre);
+    filterCount_ = new ClickLabel(centre);  // empty while the filter box is empty
+    KeyedHint(filterCount_, "$INNERSEARCH_HINT");
+    filterCount_->setCursor(Qt::PointingHandCursor);
     filterCount_->setObjectName("LBL_SMRIN");
     filterCount_->setMinimumWidth(70);
     row->addWidget(filterCount_);
@@ -102,10 +109,9 @@ SmartPage::SmartPage(QWidget *parent) : QWidget(parent) {
     filterMenu_ = new QMenu(filterLabel_);
     filterMenu_->setObjectName("POP_SMRIN");
     auto *group = new QActionGroup(filterMenu_);
-    static const char *modes[] = {"Search ALL matches in the list", "Search ANY matches in the list",
-                                  "Search EXACT match in the list"};
+    static const char *modes[] = {"$MNU_IN_ALL", "$MNU_IN_ANY", "$MNU_IN_EXACT"};
     for (int i = 0; i < 3; ++i) {
-        QAction *a = filterMenu_->addAction(QString::fromLatin1(modes[i]));
+        QAction *a = KeyedAction(filterMenu_, modes[i]);
         a->setCheckable(true);
         a->setChecked(i == 0);
         group->addAction(a);
@@ -145,6 +151,7 @@ void SmartPage::ApplyColumnLayout() {
     results_->setColumnWidth(ColLocation, 260);
     // "Cost to advertiser", "Description" and "URL" have no width.
     for (int c : {int(ColCost), int(ColDescription), int(ColUrl)}) results_->setColumnHidden(c, true);
+    KeyedColumn(results_, ColLocation, "$WEB_COL_2");
 }
 
 void SmartPage::PlaceCrumbs() {

@@ -1,6 +1,7 @@
 #include "app/VerticalPages.h"
 
 #include "app/WidgetEvents.h"
+#include "app/Keyed.h"
 
 #include "app/MainWindow.h"
 #include "app/Pages.h"
@@ -41,11 +42,12 @@ VerticalPage::VerticalPage(bool newsRow, QWidget *parent) : QWidget(parent) {
     auto *top = new QHBoxLayout;
     mode_ = new QToolButton(this);
     mode_->setText("...");
-    mode_->setToolTip("Search mode");
+    KeyedHint(mode_, "$HINT_WEB_OPT");
     modeMenu_ = new QMenu(this);
     modeGroup_ = new QActionGroup(this);
+    const char *modes[] = {"$MNU_MAIN_ALL", "$MNU_MAIN_ANY", "$MNU_MAIN_EXACT", "$MNU_MAIN_BOOL"};
     for (int i = 0; i < kSearchModeCount; ++i) {
-        QAction *a = modeMenu_->addAction(SearchModeCaption(static_cast<SearchMode>(i)));
+        QAction *a = KeyedAction(modeMenu_, modes[i]);
         a->setCheckable(true);
         a->setChecked(i == 0);
         modeGroup_->addAction(a);
@@ -55,15 +57,17 @@ VerticalPage::VerticalPage(bool newsRow, QWidget *parent) : QWidget(parent) {
     if (newsRow) {
         groupButton_ = new QToolButton(this);
         groupButton_->setText("-");
-        groupButton_->setToolTip("Restrict the search to a newsgroup and a language");
+        KeyedHint(groupButton_, "$HINT_NEWS_GRP");
         top->addWidget(groupButton_);
     }
     query_ = new QComboBox(this);
     query_->setEditable(true);
     query_->setInsertPolicy(QComboBox::NoInsert);
     query_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    query_->setMinimumWidth(120);
     top->addWidget(query_);
-    search_ = new QPushButton("Search", this);
+    search_ = new QPushButton(this);
+    Keyed(search_, "$BT_WEB");  // the web search button's caption
     top->addWidget(search_);
     v->addLayout(top);
 
@@ -71,7 +75,9 @@ VerticalPage::VerticalPage(bool newsRow, QWidget *parent) : QWidget(parent) {
         groupRow_ = new QWidget(this);
         auto *g = new QHBoxLayout(groupRow_);
         g->setContentsMargins(0, 0, 0, 0);
-        g->addWidget(new QLabel("Groupe d'articles", groupRow_));
+        auto *groupLabel = new QLabel(groupRow_);
+        Keyed(groupLabel, "$LBL_NEWST2");
+        g->addWidget(groupLabel);
         group_ = new QComboBox(groupRow_);
         group_->setEditable(true);
         group_->setInsertPolicy(QComboBox::NoInsert);
@@ -106,11 +112,16 @@ VerticalPage::VerticalPage(bool newsRow, QWidget *parent) : QWidget(parent) {
     hint_->setReadOnly(true);
     hint_->setMaximumHeight(48);
     f->addWidget(hint_, 1);
-    filterMode_ = new ClickLabel("Search in list :", filterBar_);
+    // Without the hint memo (MP3) the stretches on both sides keep the filter centred.
+    f->addStretch(0);
+    filterMode_ = new ClickLabel(filterBar_);
+    Keyed(filterMode_, "$LBL_WEBIN_0");
+    KeyedHint(filterMode_, "$HINT_WEBIN_0");
+    filterMode_->setCursor(Qt::PointingHandCursor);
     filterMenu_ = new QMenu(this);
     auto *fg = new QActionGroup(this);
-    for (const char *caption : kFilterModeCaptions) {
-        QAction *a = filterMenu_->addAction(caption);
+    for (const char *key : {"$MNU_IN_ALL", "$MNU_IN_ANY", "$MNU_IN_EXACT"}) {
+        QAction *a = KeyedAction(filterMenu_, key);
         a->setCheckable(true);
         fg->addAction(a);
     }
@@ -120,9 +131,11 @@ VerticalPage::VerticalPage(bool newsRow, QWidget *parent) : QWidget(parent) {
     filter_ = new QLineEdit(filterBar_);
     filter_->setMaximumWidth(200);
     f->addWidget(filter_);
-    count_ = new ClickLabel("0 Found", filterBar_);
-    count_->setToolTip("Click here to put find match(es) at the top of the list");
+    count_ = new ClickLabel(filterBar_);  // empty while the filter box is empty
+    KeyedHint(count_, "$INNERSEARCH_HINT");
+    count_->setCursor(Qt::PointingHandCursor);
     f->addWidget(count_);
+    f->addStretch(0);
     filterBar_->setVisible(false);
     v->addWidget(filterBar_);
 }
@@ -167,10 +180,11 @@ public:
                 [this](int column) { list_.SortByColumn(column, ResultListModel::SortMode::Text); });
         connect(&c, &VerticalSearchController::searchingChanged, this, [this](bool on) {
             w_.Model().Flag(activity_) = on ? 1 : 0;
-            page_.SearchButton()->setText(on ? "Stop" : "Search");
+            Keyed(page_.SearchButton(), on ? "$LANG_STOP" : "$BT_WEB");
         });
         connect(&c, &VerticalSearchController::searchStarted, this, [this] {
             page_.FilterBar()->setVisible(false);
+            page_.CountLabel()->clear();  // the new list has no match yet
             page_.HintMemo()->clear();
         });
         auto refresh = [this] { Refresh(); };
@@ -211,7 +225,7 @@ public:
         for (int i = 0; i < actions.size(); ++i)
             if (actions[i]->isChecked()) mode = static_cast<FilterMode>(i);
         const size_t n = ApplyInListFilter(list_, page_.FilterBox()->text().toUtf8().toStdString(), mode);
-        page_.CountLabel()->setText(DisplayText(FilterCountText(n)));
+        page_.CountLabel()->setText(DisplayText(FilterCountText(n, KeyedTexts().messages.Text(Msg::Found))));
     }
 
     void MoveToTop() {
@@ -261,7 +275,7 @@ void SetColumnWidths(QTreeView *view, std::initializer_list<int> widths) {
 
 // "Add selection to my favorites": the selected rows, whole, to favorites list `list`.
 void AddFavoritesItem(TMain &w, QMenu *m, ResultListModel &list, int favorites) {
-    QObject::connect(m->addAction("Add selection to my favorites"), &QAction::triggered, m, [&w, &list, favorites] {
+    QObject::connect(KeyedAction(m, "$MNU_WEB_FAVORITE"), &QAction::triggered, m, [&w, &list, favorites] {
         std::vector<ResultRow> rows;
         for (int r : list.SelectedRows()) rows.push_back(list.Row(r));
         RunHook(w.Hooks().addFavorites, favorites, rows);
@@ -294,6 +308,9 @@ void BindNews(TMain &w) {
     auto *b = new VerticalBinding(w, *page, news->List(), news->Controller(), Activity::NewsSearch,
                                   kNewsDescription, kNewsAddress);
     SetColumnWidths(page->ResultList(), {36, 360, 140, 0, 0, 0});
+    KeyedCountWords(page->ResultList(), "$LANG_ARTICLE", "$LANG_S_ARTICLE");
+    KeyedColumn(page->ResultList(), 2, "$NEWS_COL_1");
+    KeyedColumn(page->ResultList(), 3, "$WEB_COL_3");
     // The restriction the next search reads follows the row's controls.
     auto restrict = [news, page] {
         news->Restriction().open = page->GroupRowOpen();
@@ -308,11 +325,11 @@ void BindNews(TMain &w) {
                      [news, page] { news->Recall(Typed(page->QueryBox())); });
 
     QMenu *m = page->Popup();
-    QObject::connect(m->addAction("Read this article"), &QAction::triggered, b, [b] { b->OpenSelected(); });
-    QObject::connect(m->addAction("Browse the selected newsgroup"), &QAction::triggered, b,
+    QObject::connect(KeyedAction(m, "$MNU_NEWS_OPEN"), &QAction::triggered, b, [b] { b->OpenSelected(); });
+    QObject::connect(KeyedAction(m, "$MNU_NEWS_BROWSE"), &QAction::triggered, b,
                      [b, news] { b->Open(news->BrowseAddress(news->List().FirstSelectedRow())); });
     m->addSeparator();
-    QObject::connect(m->addAction("Cut (Send to clipboard)"), &QAction::triggered, b, [b] {
+    QObject::connect(KeyedAction(m, "$MNU_WEB_CUT"), &QAction::triggered, b, [b] {
         const std::string a = b->Selected(kNewsAddress);
         if (!a.empty()) QApplication::clipboard()->setText(DisplayText(a));
     });
@@ -328,12 +345,10 @@ void BindNews(TMain &w) {
         else
             w.ShowAlert(kExportDiskError, AlertKind::Error);
     };
-    QObject::connect(m->addAction("View all search results as a WEB page"), &QAction::triggered, b,
-                     [view] { view(false); });
-    QObject::connect(m->addAction("View selected site(s) as a WEB page"), &QAction::triggered, b,
-                     [view] { view(true); });
-    QObject::connect(m->addAction("Save article(s) to a file"), &QAction::triggered, b, [&w, news, page] {
-        const QString file = QFileDialog::getSaveFileName(page, "Save article(s) to a file", {},
+    QObject::connect(KeyedAction(m, "$MNU_WEB_SEEALL"), &QAction::triggered, b, [view] { view(false); });
+    QObject::connect(KeyedAction(m, "$MNU_WEB_SEESELECTED"), &QAction::triggered, b, [view] { view(true); });
+    QObject::connect(KeyedAction(m, "$MNU_NEWS_SAVE"), &QAction::triggered, b, [&w, news, page] {
+        const QString file = QFileDialog::getSaveFileName(page, KeyedText("$MNU_NEWS_SAVE"), {},
                                                           "HTML files (*.htm*);;All files (*)");
         if (file.isEmpty()) return;
         std::vector<bool> sel;
@@ -383,6 +398,11 @@ void BindSoftware(TMain &w) {
     auto *b = new VerticalBinding(w, *page, prg->List(), prg->Controller(), Activity::SoftwareSearch,
                                   kPrgDescription, kPrgUrl);
     SetColumnWidths(page->ResultList(), {36, 165, 80, 60, 130, 60, 0, 0, 0});
+    KeyedCountWords(page->ResultList(), "$LANG_SOFTWARE", "$LANG_S_SOFTWARE");
+    KeyedColumn(page->ResultList(), 2, "$CNET_COL_2");
+    KeyedColumn(page->ResultList(), 3, "$FTP_COL_2");
+    KeyedColumn(page->ResultList(), 4, "$PRG_COL_4");
+    KeyedColumn(page->ResultList(), 5, "$WEB_COL_3");
     const auto modes = page->ModeGroup()->actions();
     for (int i = 0; i < modes.size(); ++i)
         QObject::connect(modes[i], &QAction::triggered, b, [prg, page, i] {
@@ -392,12 +412,12 @@ void BindSoftware(TMain &w) {
     QObject::connect(page->QueryBox(), &QComboBox::textActivated, b,
                      [prg, page] { prg->Recall(Typed(page->QueryBox())); });
     QMenu *m = page->Popup();
-    QAction *dl = m->addAction("Download");
-    QAction *visit = m->addAction("Vist the author's site");
+    QAction *dl = KeyedAction(m, "$LBL_FTP_DL");
+    QAction *visit = KeyedAction(m, "$MNU_GOTO_SOFTPAGE");
     QObject::connect(dl, &QAction::triggered, b, [prg] { prg->Download(prg->List().FirstSelectedRow()); });
     QObject::connect(visit, &QAction::triggered, b, [prg] { prg->Visit(prg->List().FirstSelectedRow()); });
     m->addSeparator();
-    QObject::connect(m->addAction("Cut (Send to clipboard)"), &QAction::triggered, b, [b] {
+    QObject::connect(KeyedAction(m, "$MNU_WEB_CUT"), &QAction::triggered, b, [b] {
         const std::string a = b->Selected(kPrgUrl);
         if (!a.empty()) QApplication::clipboard()->setText(DisplayText(a));
     });
@@ -441,7 +461,7 @@ void BindPlain(TMain &w, PageId id, const PlainVerticalKind &kind, Activity acti
     if (!page) return;
     page->ModeButton()->setVisible(false);
     page->HintMemo()->setVisible(hint);
-    page->SearchButton()->setText("Rechercher");
+    Keyed(page->SearchButton(), "$BT_FRM");
     VerticalHost host = HostOf(w);
     host.pushHistory = [&w, page, box](const std::string &) {
         HistoryBox &h = w.QueryHistories().*box;
@@ -452,19 +472,25 @@ void BindPlain(TMain &w, PageId id, const PlainVerticalKind &kind, Activity acti
     auto *search = new PlainVerticalSearch(kind, std::move(host), &w);
     auto *b = new VerticalBinding(w, *page, search->List(), search->Controller(), activity, kFrmDescription, kFrmUrl);
     SetColumnWidths(page->ResultList(), widths);
+    QTreeView *view = page->ResultList();
     if (kind.kind == SearchKind::Forum) {
+        KeyedCountWords(view, "$LANG_FORUM", "$LANG_S_FORUM");
+        KeyedColumn(view, 2, "$CNET_COL_2");
+        KeyedColumn(view, 3, "$WEB_COL_3");
         ResultListModel *list = &search->List();
-        auto words = [list, many = kind.many](const QString &empty) {
-            list->SetCountWords(empty, many);
-            emit list->headerDataChanged(Qt::Horizontal, 1, 1);
-        };
+        auto words = [view](const char *empty) { KeyedCountWords(view, empty, "$LANG_S_FORUM"); };
         QObject::connect(&search->Controller(), &VerticalSearchController::searchStarted, b,
-                         [words] { words("Titles"); });
+                         [words] { words("$LANG_TITLES"); });
         QObject::connect(&search->Controller(), &VerticalSearchController::searchEnded, b,
-                         [words, one = kind.one] { words(one); });
-        QObject::connect(list, &ResultListModel::listChanged, b, [list, words, one = kind.one] {
-            if (list->Count() > 0) words(one);
+                         [words] { words("$LANG_FORUM"); });
+        QObject::connect(list, &ResultListModel::listChanged, b, [list, words] {
+            if (list->Count() > 0) words("$LANG_FORUM");
         });
+    } else {
+        KeyedCountWords(view, "$LANG_TITLE", "$LANG_TITLES");
+        KeyedColumn(view, 2, "$FTP_COL_2");
+        KeyedColumn(view, 3, "$COL_DESCRIPTION");
+        KeyedColumn(view, 4, "$WEB_COL_3");
     }
     QObject::connect(page->QueryBox(), &QComboBox::textActivated, b,
                      [search, page] { search->Recall(Typed(page->QueryBox())); });

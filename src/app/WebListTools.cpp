@@ -2,6 +2,7 @@
 
 #include "app/WidgetEvents.h"
 
+#include "app/Keyed.h"
 #include "app/WebPage.h"
 #include "engines/web/UrlChecker.h"
 #include "engines/web/WebEngineTable.h"
@@ -66,7 +67,7 @@ WebListTools::WebListTools(WebPage &page, ResultListModel &list, WebListToolsHos
     CloseWatcher::Install(page_.window(), this, [this] { verification_->Stop(); });
     connect(verification_.get(), &UrlVerification::runningChanged, this, [this](bool running) {
         if (host_.setVerifying) host_.setVerifying(running);
-        page_.SearchButton()->setText(QString::fromStdString(Text(running ? "Stop" : "Search")));
+        Keyed(page_.SearchButton(), running ? "$LANG_STOP" : "$BT_WEB");
         // Column 0 widens by the room of a check box and of the row icon it shows while the
         // check runs, so the row number stays readable. At the end it loses the check box's
         // room; it keeps the icon's while rows show the icons the check left.
@@ -80,20 +81,22 @@ WebListTools::WebListTools(WebPage &page, ResultListModel &list, WebListToolsHos
     // Popup menu of the list, in its fixed order.
     popup_ = new QMenu(page_.ResultList());
     popup_->setObjectName("POP_WEB");
-    open_ = popup_->addAction(QString::fromStdString(Text("Open selected site")), this, [this] { OpenSelected(); });
+    auto item = [this](const char *key, auto fn) {
+        QAction *a = KeyedAction(popup_, key);
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    open_ = item("$MNU_WEB_OPEN", [this] { OpenSelected(); });
     popup_->addSeparator();
-    popup_->addAction(QString::fromStdString(Text("View all search results as a WEB page")), this,
-                      [this] { ViewAsWebPage(false); });
-    popup_->addAction(QString::fromStdString(Text("View selected site(s) as a WEB page")), this,
-                      [this] { ViewAsWebPage(true); });
+    item("$MNU_WEB_SEEALL", [this] { ViewAsWebPage(false); });
+    item("$MNU_WEB_SEESELECTED", [this] { ViewAsWebPage(true); });
     popup_->addSeparator();
-    cut_ = popup_->addAction(QString::fromStdString(Text("Cut (Send to clipboard)")), this,
-                             [this] { list_.CutSelectedToClipboard(); });
-    popup_->addAction(QString::fromStdString(Text("Verify if selected site(s) still open")), this, [this] { Verify(); });
+    cut_ = item("$MNU_WEB_CUT", [this] { list_.CutSelectedToClipboard(); });
+    item("$MNU_WEB_VERIFY", [this] { Verify(); });
     popup_->addSeparator();
-    popup_->addAction(QString::fromStdString(Text("Save site(s) to a file")), this, [this] { SaveToFile(); });
+    item("$MNU_WEB_SAVE", [this] { SaveToFile(); });
     popup_->addSeparator();
-    favorites_ = popup_->addAction(QString::fromStdString(Text("Add selection to my favorites")));
+    favorites_ = KeyedAction(popup_, "$MNU_WEB_FAVORITE");
     connect(page_.ResultList(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         popup_->popup(page_.ResultList()->viewport()->mapToGlobal(pos));
     });

@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 
 #include "app/Dialogs.h"
+#include "app/Keyed.h"
 
 #include <QActionGroup>
 #include <QEvent>
@@ -58,25 +59,27 @@ WebPage::WebPage(const MessageTable &messages, QWidget *parent) : FeaturePage(Pa
     queryBox_->setObjectName("CB_WEB");
     queryBox_->setEditable(true);
     queryBox_->setInsertPolicy(QComboBox::NoInsert);
-    queryBox_->setMinimumWidth(380);
+    queryBox_->setMinimumWidth(120);
     queryBox_->setMaxVisibleItems(20);
-    queryBox_->lineEdit()->setPlaceholderText("Type what you are looking for");
-    searchButton_ = new QPushButton(Shown(messages.Text(Msg::Search)), searchBar_);
+    Keyed(queryBox_->lineEdit(), "$HINT_WEB_QUERY");
+    searchButton_ = new QPushButton(searchBar_);
+    Keyed(searchButton_, "$BT_WEB");
     searchButton_->setObjectName("BT_WEB");
     searchButton_->setMinimumWidth(90);
     searchButton_->setDefault(false);
     searchButton_->setAutoDefault(false);
     modeButton_ = new QToolButton(searchBar_);
     modeButton_->setObjectName("BT_WEB_OPT");
-    modeButton_->setToolTip("Search mode");
+    KeyedHint(modeButton_, "$HINT_WEB_OPT");
     modeButton_->setPopupMode(QToolButton::InstantPopup);
     modeButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     modeMenu_ = new QMenu(modeButton_);
     modeMenu_->setObjectName("POP_MODE");
     auto *modeGroup = new QActionGroup(modeMenu_);
-    const char *modes[] = {"All Keywords", "Any word", "Exact phrase", "Boolean search"};
+    const char *modes[] = {"$MNU_MAIN_ALL", "$MNU_MAIN_ANY", "$MNU_MAIN_EXACT", "$MNU_MAIN_BOOL"};
     for (int i = 0; i < 4; ++i) {
-        QAction *a = modeMenu_->addAction(modes[i]);
+        QAction *a = modeMenu_->addAction(QString());
+        Keyed(a, modes[i]);
         a->setCheckable(true);
         a->setData(i);
         modeGroup->addAction(a);
@@ -87,11 +90,13 @@ WebPage::WebPage(const MessageTable &messages, QWidget *parent) : FeaturePage(Pa
     // The button names the mode in use.
     modeButton_->setText(modeActions_[0]->text());
     connect(modeGroup, &QActionGroup::triggered, this, [this](QAction *a) { modeButton_->setText(a->text()); });
-    modeButton_->setMinimumWidth(modeButton_->fontMetrics().horizontalAdvance("Boolean search") + 28);
+    for (QAction *a : modeActions_)  // a language pass renames the mode in use
+        connect(a, &QAction::changed, this, [this, a] {
+            if (a->isChecked()) modeButton_->setText(a->text());
+        });
     // The search over the engines described by files (Engines/WebSearch.grp).
     templateButton_ = new QPushButton("GO!!!", searchBar_);
     templateButton_->setObjectName("BT_WEBG");
-    templateButton_->setToolTip("Search with the engines described in Engines/WebSearch.grp");
     templateButton_->setAutoDefault(false);
     bar->addWidget(queryBox_, 1);
     bar->addWidget(searchButton_);
@@ -120,9 +125,10 @@ WebPage::WebPage(const MessageTable &messages, QWidget *parent) : FeaturePage(Pa
     resultList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
     defaultModel_ = new QStandardItemModel(0, ColumnCount, this);
-    defaultModel_->setHorizontalHeaderLabels(
-        {"", Shown(messages.Text(Msg::Site)), "Location", "Source", "Description", "URL"});
+    defaultModel_->setHorizontalHeaderLabels({"", Shown(messages.Text(Msg::Site)), "", "", "Description", "URL"});
     resultList_->setModel(defaultModel_);
+    KeyedColumn(resultList_, ColLocation, "$WEB_COL_2");
+    KeyedColumn(resultList_, ColSource, "$WEB_COL_3");
     ApplyColumnLayout();
     resultList_->viewport()->installEventFilter(this);
     body->addWidget(resultList_, 1);
@@ -133,17 +139,20 @@ WebPage::WebPage(const MessageTable &messages, QWidget *parent) : FeaturePage(Pa
     auto *fb = new QHBoxLayout(filterBar_);
     fb->setContentsMargins(0, 0, 0, 0);
     fb->setSpacing(6);
-    filterModeLabel_ = new ClickLabel("Search in list :", filterBar_);
+    filterModeLabel_ = new ClickLabel(filterBar_);
     filterModeLabel_->setObjectName("LBL_WEBIN_0");
+    Keyed(filterModeLabel_, "$LBL_WEBIN_0");
+    KeyedHint(filterModeLabel_, "$HINT_WEBIN_0");
     filterModeLabel_->setCursor(Qt::PointingHandCursor);
-    filterModeLabel_->setStyleSheet("color: #1d4f91; text-decoration: underline;");
+    // Only the label looks like a link: its menu must not inherit the style.
+    filterModeLabel_->setStyleSheet("QLabel#LBL_WEBIN_0 { color: #1d4f91; text-decoration: underline; }");
     filterModeMenu_ = new QMenu(filterModeLabel_);
     filterModeMenu_->setObjectName("POP_IN");
     auto *filterGroup = new QActionGroup(filterModeMenu_);
-    const char *filters[] = {"Search ALL matches in the list", "Search ANY matches in the list",
-                             "Search EXACT match in the list"};
+    const char *filters[] = {"$MNU_IN_ALL", "$MNU_IN_ANY", "$MNU_IN_EXACT"};
     for (int i = 0; i < 3; ++i) {
-        QAction *a = filterModeMenu_->addAction(filters[i]);
+        QAction *a = filterModeMenu_->addAction(QString());
+        Keyed(a, filters[i]);
         a->setCheckable(true);
         a->setData(i);
         filterGroup->addAction(a);
@@ -153,10 +162,11 @@ WebPage::WebPage(const MessageTable &messages, QWidget *parent) : FeaturePage(Pa
     connect(filterModeLabel_, &ClickLabel::clicked, this, [this] { PopupAtCursor(filterModeMenu_); });
     filterBox_ = new QLineEdit(filterBar_);
     filterBox_->setObjectName("ED_WEBIN");
-    filterBox_->setFixedWidth(200);
-    filterCount_ = new ClickLabel("0 Found", filterBar_);
+    filterBox_->setMinimumWidth(80);
+    filterBox_->setMaximumWidth(200);
+    filterCount_ = new ClickLabel(filterBar_);  // empty while the filter box is empty
     filterCount_->setObjectName("LBL_WEBIN_COUNT");
-    filterCount_->setToolTip("Click here to put find match(es) at the top of the list");
+    KeyedHint(filterCount_, "$INNERSEARCH_HINT");
     filterCount_->setCursor(Qt::PointingHandCursor);
     filterCount_->setMinimumWidth(70);
     fb->addWidget(filterModeLabel_);
@@ -172,8 +182,8 @@ WebPage::WebPage(const MessageTable &messages, QWidget *parent) : FeaturePage(Pa
     engineToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     engineToggle_->setAutoRaise(true);
     engineToggle_->setCheckable(true);
-    engineToggle_->setText("Engines");
-    engineToggle_->setToolTip("Show or hide what each engine did");
+    Keyed(engineToggle_, "$PNL_ENGINES");
+    KeyedHint(engineToggle_, "$HINT_ENGINES");
     body->addWidget(engineToggle_, 0, Qt::AlignLeft);
     engineView_ = new QTreeView(Body());
     engineView_->setObjectName("LV_WEBENGINES");
@@ -184,6 +194,8 @@ WebPage::WebPage(const MessageTable &messages, QWidget *parent) : FeaturePage(Pa
     engineView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     engineView_->setFocusPolicy(Qt::NoFocus);
     engineView_->setFixedHeight(engineView_->fontMetrics().height() * 7 + 8);
+    const char *columns[] = {"$COL_ENGINE", "$COL_STATE", "$LANG_S_SITE", "$COL_PAGES", "$COL_TIME", "$COL_REASON"};
+    for (int c = 0; c < 6; ++c) KeyedColumn(engineView_, c, columns[c]);
     body->addWidget(engineView_);
     connect(engineToggle_, &QToolButton::toggled, this, [this](bool on) {
         SetEngineStatusShown(on);
@@ -230,6 +242,7 @@ void WebPage::ApplyColumnLayout() {
                                             Qt::TextAlignmentRole);
         h->setSectionResizeMode(ColSite, QHeaderView::Stretch);
     }
+    RefreshKeyed(resultList_);  // the titles of the model shown
     FitLocationColumn();
 }
 

@@ -14,6 +14,7 @@
 #include "net/HttpCli.h"
 #include "search/ResultCache.h"
 #include "search/ResultListModel.h"
+#include "app/Keyed.h"
 #include "search/SearchModeModel.h"
 #include "settings/DataRoot.h"
 #include "settings/Opt.h"
@@ -47,11 +48,10 @@ public:
           list_(ResultListModel::CreateWebList(this)),
           modes_(new SearchModeModel(this)),
           cookies_(CookieFileIn(w.Model().dirs.ProgramDir)) {
-        const MessageTable &m = w.Model().messages;
-        list_->SetCountWords(Shown(m.Text(Msg::Site)), Shown(m.Text(Msg::Sites)));
         QTreeView *view = page_.ResultList();
         view->setModel(list_);
         view->setSelectionModel(list_->Selection());
+        KeyedCountWords(view, "$LANG_SITE", "$LANG_S_SITE");
         page_.ApplyColumnLayout();
 
         // Search modes: the menu's radio items drive the model, which sets the engines' modes.
@@ -92,11 +92,11 @@ public:
         byFiles_ = new TemplateSearchController(templates_, *controller_, this);
         auto searching = [this](bool on) {
             w_.Model().searching() = on ? 1 : 0;
-            const MessageTable &msg = w_.Model().messages;
-            page_.SearchButton()->setText(Shown(msg.Text(on ? Msg::Stop : Msg::Search)));
+            Keyed(page_.SearchButton(), on ? "$LANG_STOP" : "$BT_WEB");
         };
         auto started = [this] {
             page_.FilterBar()->setVisible(false);
+            page_.FilterCount()->clear();  // the new list has no match yet
             page_.HintMemo()->clear();
         };
         connect(controller_, &WebSearchController::searchingChanged, this, searching);
@@ -194,13 +194,15 @@ public:
     void ReloadTemplates() {
         LoadDataRootEngines(templates_, w_.Model().dirs.ProgramDir);
         templates_.SetSearchMode(modes_->Current());
-        QPushButton *go = page_.TemplateButton();
-        go->setEnabled(templates_.Count() > 0);
-        std::string tip = templates_.Count() > 0
-                              ? "Search with the " + std::to_string(templates_.Count()) + " engines of Engines/WebSearch.grp"
-                              : "No engine definitions in Engines/WebSearch.grp";
-        for (const auto &note : templates_.Notes()) tip += "\n" + note;
-        go->setToolTip(DisplayText(tip));
+        page_.TemplateButton()->setEnabled(templates_.Count() > 0);
+        ShowTemplateHint();
+    }
+
+    // The GO!!! button's hint: how many engines the files describe, in the language shown.
+    void ShowTemplateHint() {
+        QString tip = templates_.Count() > 0 ? KeyedText("$HINT_WEBG").arg(templates_.Count()) : KeyedText("$HINT_NOWEBG");
+        for (const auto &note : templates_.Notes()) tip += "\n" + DisplayText(note);
+        page_.TemplateButton()->setToolTip(tip);
     }
 
 private:
@@ -256,11 +258,23 @@ private:
         QTreeView *v = page_.EngineStatusView();
         if (v->model() != m) {
             v->setModel(m);
+            RefreshKeyed(v);  // the column titles in the language shown
             QHeaderView *h = v->header();
             h->setStretchLastSection(true);
             const int em = v->fontMetrics().horizontalAdvance('M');
             v->setColumnWidth(EngineStatusModel::ColName, em * 11);
-            v->setColumnWidth(EngineStatusModel::ColState, em * 5);
+            // The State column fits its longest word, so no state is cut short.
+            int state = 0;
+            for (EngineState e : {EngineState::Waiting, EngineState::Fetching, EngineState::Done, EngineState::Failed,
+                                  EngineState::Stopped, EngineState::Off}) {
+                EngineStatus sample;
+                sample.state = e;
+                sample.page = 99;
+                state = std::max(state, v->fontMetrics().horizontalAdvance(EngineStatusModel::StateText(sample)));
+            }
+            state = std::max(state, h->fontMetrics().horizontalAdvance(m->headerData(EngineStatusModel::ColState, Qt::Horizontal,
+                                                                                        Qt::DisplayRole).toString()));
+            v->setColumnWidth(EngineStatusModel::ColState, state + em * 2);
             v->setColumnWidth(EngineStatusModel::ColRows, em * 4);
             v->setColumnWidth(EngineStatusModel::ColPages, em * 4);
             v->setColumnWidth(EngineStatusModel::ColTime, em * 4);
@@ -297,20 +311,10 @@ private:
         if (tools_) tools_->OpenSelected();
     }
 
+    // A text the core names by its English default, in the language applied.
     std::string Message(const std::string &english) const {
-        static const std::pair<const char *, Msg> kKnown[] = {
-            {"You have not typed a search string yet\n\nSearch not started", Msg::NoSearchString},
-            {"Nothing found for", Msg::NothingFoundFor},
-            {"Unable to start due to memory allocation problems", Msg::NoMemory},
-            {"Stop", Msg::Stop},
-            {"Search", Msg::Search},
-        };
-        for (const auto &[text, id] : kKnown)
-            if (english == text) {
-                const std::string &t = w_.Model().messages.Text(id);
-                return t.empty() ? english : t;
-            }
-        return english;
+        const std::string t = w_.Model().messages.TextOf(english);
+        return t.empty() ? english : t;
     }
 
     TMain &w_;
@@ -336,6 +340,10 @@ void BindWebSearch(TMain &window) {
     h.pressWebSearch = [b] { b->Press(); };
     h.endWebSearch = [b] { b->End(); };
     h.reloadTemplateEngines = [b] { b->ReloadTemplates(); };
+    h.applyLanguage = [b, previous = h.applyLanguage](const std::string &language) {
+        RunHook(previous, language);
+        b->ShowTemplateHint();
+    };
 }
 
 }  // namespace qm

@@ -13,6 +13,23 @@
 
 namespace qm::cli {
 
+// "--rows 3,1,2" -> {3, 1, 2} as typed; false for anything but positive numbers. Rows chosen
+// this way are a selection: they are taken in list order, once each.
+inline bool ParseRows(const std::string &text, std::vector<int> &rows) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos || part.size() > 9) return false;
+        const int n = std::stoi(part);
+        if (n < 1) return false;
+        rows.push_back(n);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return !rows.empty();
+}
+
 inline const std::vector<const char *> &VerticalKeys(bool news) {
     static const std::vector<const char *> newsKeys = {"title", "newsgroups", "source", "description", "address"};
     static const std::vector<const char *> prgKeys = {"name",   "type",        "size", "comments",

@@ -198,18 +198,16 @@ int RunCatalogue(const qm::cli::GlobalOptions &g, std::vector<std::string> args)
 
     // favorite
     if (!loaded) return Fail("no cached list for " + category + " / " + subcategory);
+    std::vector<int> wanted;
+    if (!qm::cli::ParseRows(rowsText, wanted)) return Fail("--rows needs row numbers");
+    for (int n : wanted)
+        if (size_t(n) > rows.size()) return Fail("no row " + std::to_string(n));
+    // "Add selection to my favorites": the selected rows in list order, once each.
+    std::vector<bool> selected(rows.size(), false);
+    for (int n : wanted) selected[size_t(n - 1)] = true;
     std::vector<qm::ResultRow> chosen;
-    size_t start = 0;
-    while (start <= rowsText.size()) {
-        const size_t comma = rowsText.find(',', start);
-        const std::string part = rowsText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const long n = part.find_first_not_of("0123456789") == std::string::npos && !part.empty() && part.size() < 9
-                           ? std::stol(part) : 0;
-        if (n < 1 || size_t(n) > rows.size()) return Fail("no row " + part);
-        chosen.push_back(qm::CatalogueToFavorite(rows[size_t(n - 1)]));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (selected[i]) chosen.push_back(qm::CatalogueToFavorite(rows[i]));
     qm::Favorites::Host fav;
     const std::string cache = qm::DataRoot(root).cacheDir();
     fav.cacheFolder = [cache] { return cache; };

@@ -32,21 +32,7 @@ const std::vector<const char *> &Keys(qm::FavoritesList list) {
     return web;
 }
 
-// "2,3" -> {2, 3}; false for anything but positive numbers.
-bool ParseRows(const std::string &text, std::vector<int> &rows) {
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos || part.size() > 9) return false;
-        const int n = std::stoi(part);
-        if (n < 1) return false;
-        rows.push_back(n);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return !rows.empty();
-}
+using qm::cli::ParseRows;
 
 std::string FormatList(const qm::Favorites &f, qm::FavoritesList list, bool json) {
     const auto &keys = Keys(list);

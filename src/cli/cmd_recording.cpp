@@ -70,8 +70,11 @@ int RunRecording(const qm::cli::GlobalOptions &, std::vector<std::string> args) 
     const bool audio = words[0] == "audio";
     if (audio ? videoOnly : audioOnly) return Fail("settings of the other calculator");
     grid.SelectCategory(audio ? qm::kAudioCategory : qm::kVideoCategory);
-    const int row = grid.FindRow(words[2]);
-    if (row < 0) return Fail("no row \"" + words[2] + "\" in " + qm::UnitCategories()[size_t(grid.Category())].caption);
+    const int row = grid.FindRowByPrefix(words[2]);
+    if (row < 0)
+        return Fail(std::string(row == -2 ? "more than one unit begins with \"" : "no unit \"") + words[2] + "\" in " +
+                    qm::UnitCategories()[size_t(grid.Category())].caption + " (units: " + grid.RowNames() + ")");
+    words[2] = grid.Rows()[size_t(row)].name;  // the name as the grid shows it
     grid.SetValue(row, words[1]);
     grid.ConvertFrom(row, 1);
     const qm::RecordingRates rates = audio ? qm::AudioRates(grid.audio) : qm::VideoRates(grid.video);

@@ -67,8 +67,11 @@ int RunUnits(const qm::cli::GlobalOptions &, std::vector<std::string> args) {
     if (index < 0) return Fail("unknown category \"" + category + "\"");
     qm::UnitGrid grid;
     grid.SelectCategory(index);
-    const int row = grid.FindRow(words[1]);
-    if (row < 0) return Fail("no unit \"" + words[1] + "\" in " + qm::UnitCategories()[size_t(index)].caption);
+    const int row = grid.FindRowByPrefix(words[1]);
+    if (row < 0)
+        return Fail(std::string(row == -2 ? "more than one unit begins with \"" : "no unit \"") + words[1] + "\" in " +
+                    qm::UnitCategories()[size_t(index)].caption + " (units: " + grid.RowNames() + ")");
+    words[1] = grid.Rows()[size_t(row)].name;  // the name as the grid shows it
     grid.SetValue(row, words[0]);
     grid.ConvertFrom(row, 1);
     const std::string out = format == "json" ? qm::UnitGridJson(grid, words[1], words[0]) + "}\n" : qm::UnitGridTsv(grid);

@@ -83,8 +83,14 @@ QVariant EngineStatusModel::data(const QModelIndex &index, int role) const {
 
 QVariant EngineStatusModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char *const kTitles[] = {"Engine", "State", "Sites", "Pages", "Time", "Reason"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? titles_[size_t(section)] : QVariant();
+}
+
+bool EngineStatusModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount) return false;
+    titles_[size_t(section)] = value.toString();
+    emit headerDataChanged(Qt::Horizontal, section, section);
+    return true;
 }
 
 int64_t EngineStatusModel::Now() {

@@ -60,6 +60,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A column title in another language.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
 
     // A new search: one row per engine, waiting when it takes part, else off.
     void Reset(const std::vector<std::pair<std::string, bool>> &engines);
@@ -120,6 +122,9 @@ private:
     static int64_t Now();
 
     std::vector<EngineStatus> rows_;
+    std::array<QString, ColumnCount> titles_ = {QStringLiteral("Engine"), QStringLiteral("State"),
+                                                QStringLiteral("Sites"),  QStringLiteral("Pages"),
+                                                QStringLiteral("Time"),   QStringLiteral("Reason")};
     std::array<QIcon, kEngineStateCount> icons_;
     int64_t startMs_ = 0;
     int64_t endMs_ = -1;

@@ -100,6 +100,14 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
+bool ResultListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 2 || section - 1 >= int(headers_.size()))
+        return false;
+    headers_[size_t(section - 1)] = value.toString();
+    emit headerDataChanged(Qt::Horizontal, section, section);
+    return true;
+}
+
 Qt::ItemFlags ResultListModel::flags(const QModelIndex &index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     if (index.column() == 0 && checkBoxes_)

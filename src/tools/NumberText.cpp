@@ -22,14 +22,18 @@ bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
-double ReadDecimal(std::string_view t) {
+namespace {
+
+double ReadNumber(std::string_view t, bool commaToo) {
     size_t i = 0, n = t.size();
     while (i < n && IsBlank(t[i])) ++i;
     const size_t start = i;
     if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
     size_t digits = 0;
     while (i < n && IsDigit(t[i])) ++i, ++digits;
-    if (i < n && t[i] == '.') {
+    size_t point = std::string_view::npos;
+    if (i < n && (t[i] == '.' || (commaToo && t[i] == ','))) {
+        point = i;
         ++i;
         while (i < n && IsDigit(t[i])) ++i, ++digits;
     }
@@ -43,9 +47,16 @@ double ReadDecimal(std::string_view t) {
             end = j;
         }
     }
-    const std::string number(t.substr(start, end - start));
+    std::string number(t.substr(start, end - start));
+    if (point != std::string_view::npos) number[point - start] = '.';
     return strtod_l(number.c_str(), nullptr, CLocale());
 }
+
+}  // namespace
+
+double ReadDecimal(std::string_view t) { return ReadNumber(t, false); }
+
+double ReadTypedDecimal(std::string_view t) { return ReadNumber(t, true); }
 
 std::string FormatC(const char *format, ...) {
     locale_t previous = uselocale(CLocale());

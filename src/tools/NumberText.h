@@ -12,6 +12,9 @@ namespace qm {
 // is no hexadecimal, "inf" or "nan": "0x1A" reads as 0, "2,5" as 2. A number too large for
 // a double reads as an infinity.
 double ReadDecimal(std::string_view text);
+// The same for what a user types: "," is read as the decimal point too, whatever the
+// language shown ("2,5" and "2.5" both read as 2.5).
+double ReadTypedDecimal(std::string_view text);
 
 // snprintf in the C locale (the decimal point is always ".").
 std::string FormatC(const char *format, ...) __attribute__((format(printf, 1, 2)));

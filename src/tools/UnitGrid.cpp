@@ -1,6 +1,7 @@
 #include "tools/UnitGrid.h"
 
 #include "toolkit/JsonText.h"
+#include "toolkit/Misc.h"
 #include "tools/NumberText.h"
 
 namespace qm {
@@ -13,6 +14,25 @@ int UnitGrid::FindRow(const std::string &name) const {
     for (size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].name == name) return int(i);
     return -1;
+}
+
+int UnitGrid::FindRowByPrefix(std::string_view typed) const {
+    const std::string t = Trim(typed);
+    if (t.empty()) return -1;
+    int found = -1;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const std::string &name = rows_[i].name;
+        if (SameTextNoCase(name, t)) return int(i);
+        if (name.size() > t.size() && SameTextNoCase(std::string_view(name).substr(0, t.size()), t))
+            found = found == -1 ? int(i) : -2;
+    }
+    return found;
+}
+
+std::string UnitGrid::RowNames() const {
+    std::string out;
+    for (const auto &r : rows_) out += (out.empty() ? "" : ", ") + r.name;
+    return out;
 }
 
 void UnitGrid::SetUnits(const std::vector<UnitDef> &units, bool keepValues) {
@@ -49,9 +69,9 @@ void UnitGrid::SetValue(int row, std::string text) {
 bool UnitGrid::ConvertFrom(int row, int column) {
     if (row < 0 || size_t(row) >= rows_.size() || column < 0 || column > 1) return false;
     const Row &current = rows_[size_t(row)];
-    const double base = ToBaseUnit(current.unit, ReadDecimal(column == 0 ? current.name : current.value));
+    const double base = ToBaseUnit(current.unit, ReadTypedDecimal(column == 0 ? current.name : current.value));
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (int(i) != row) rows_[i].value = FormatConverted(rows_[i].unit, base);
+        if (int(i) != row) rows_[i].value = FormatConverted(rows_[i].unit, base, decimalSeparator);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "tools/Units.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -28,6 +29,12 @@ public:
     const std::vector<Row> &Rows() const { return rows_; }
     // Row of a unit by name (exact); -1 when none.
     int FindRow(const std::string &name) const;
+    // Row of a unit as a user types it: the name ignoring ASCII case, else the only name that
+    // begins with the text ("60 Seconds" finds "Seconds of record"); -1 when no name fits,
+    // -2 when several begin with it.
+    int FindRowByPrefix(std::string_view typed) const;
+    // Every row's name, joined by ", " (for a message naming the choices).
+    std::string RowNames() const;
 
     // A category picked in the list: its rows and factors, every value emptied and "1"
     // beside the first row. False for an index out of range (nothing changes).
@@ -41,6 +48,10 @@ public:
     // value) is converted into every other row; the row itself keeps its text. False when
     // there is no such cell.
     bool ConvertFrom(int row, int column);
+
+    // The decimal separator of the values shown (that of the language; "," by default).
+    // Typed values are read with either "." or ",".
+    char decimalSeparator = ',';
 
 private:
     void SetUnits(const std::vector<UnitDef> &units, bool keepValues);

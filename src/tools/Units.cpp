@@ -163,7 +163,7 @@ double FromBaseUnit(const UnitRow &row, double b) {
     }
 }
 
-std::string FormatConverted(const UnitRow &row, double base) {
+std::string FormatConverted(const UnitRow &row, double base, char separator) {
     const double v = FromBaseUnit(row, base);
     if (!std::isfinite(v)) return "overflow";
     const double a = std::fabs(v);
@@ -183,7 +183,7 @@ std::string FormatConverted(const UnitRow &row, double base) {
     }
     if (size_t p = s.find(".0000e"); p != std::string::npos) s.replace(p, 6, "e");
     for (char &ch : s)
-        if (ch == '.') ch = ',';
+        if (ch == '.') ch = separator;
     return s;
 }
 

@@ -49,6 +49,6 @@ double FromBaseUnit(const UnitRow &row, double base);
 
 // The base value converted to the row's unit and formatted as the grid shows it
 // ("10,7639", "1,0995e+12", "10e-7"); "overflow" when the result is not a finite number.
-std::string FormatConverted(const UnitRow &row, double base);
+std::string FormatConverted(const UnitRow &row, double base, char separator = ',');
 
 }  // namespace qm

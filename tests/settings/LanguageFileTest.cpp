@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "settings/DataRoot.h"
 #include "settings/KeyValue.h"
+#include "settings/Language.h"
+#include "toolkit/AtomicFile.h"
 #include "toolkit/Misc.h"
 
 using namespace qm;
@@ -93,5 +96,35 @@ TEST(EnglishLanguage, AlertBlocksAndHelpListsAreComplete) {
             EXPECT_FALSE(Trim((*b)[i]).empty()) << key;
             EXPECT_GT(Atol((*b)[i + 1]), 0) << key << " " << (*b)[i + 1];
         }
+    }
+}
+
+// The built-in English texts (LanguageKeys.inc) are those of the English file, and the French
+// file gives every key its own text: a key added in one place only shows here.
+TEST(LanguageFiles, BuiltInTextsAndBothFilesHoldTheSameKeys) {
+    std::map<std::string, std::string> builtIn;
+    for (const auto &k : LanguageKeyList()) builtIn[k.key] = k.english;
+    for (const char *file : {"Language/English.language", "Language/French.language"}) {
+        std::vector<std::string> lines;
+        for (const auto &f : BundledResources())
+            if (f.relativePath == file) lines = kv::Lines(f.bytes);
+        std::map<std::string, std::string> own;
+        for (const auto &line : lines)
+            if (std::string key = LineKey(line); !key.empty()) KeyValue(line, key, own[key]);
+        std::set<std::string> keys, fileKeys;
+        for (const auto &[k, v] : builtIn) keys.insert(k);
+        for (const auto &[k, v] : own) fileKeys.insert(k);
+        EXPECT_EQ(fileKeys, keys) << file;
+        // Applied as a language pass applies it, every key keeps its own line's text.
+        LanguageTexts t;
+        const std::string path = testing::TempDir() + "/walk.language";
+        std::string bytes;
+        for (const auto &f : BundledResources())
+            if (f.relativePath == file) bytes = f.bytes;
+        ASSERT_TRUE(WriteFileAtomic(path, bytes));
+        ASSERT_TRUE(ApplyLanguageFile(t, path, "Walk"));
+        for (const auto &[k, v] : own) EXPECT_EQ(t.Text(k), v) << file << " " << k;
+        if (std::string(file).find("English") != std::string::npos)
+            for (const auto &[k, v] : builtIn) EXPECT_EQ(own[k], v) << "built-in text of " << k;
     }
 }

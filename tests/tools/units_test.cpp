@@ -77,7 +77,7 @@ TEST(UnitConversion, PhysicalQuantitiesComeOutAsKnownValues) {
         {"Length", "Nautical miles", "1", "Meters", "1852,03"},
         {"Length", "Angstroms", "1", "Meters", "10e-11"},
         {"Length", "Light years", "1", "Meters", "9,4605e+15"},
-        {"Length", "Meters", "2,5", "Centimeters", "200"},
+        {"Length", "Meters", "2,5", "Centimeters", "250"},  // a typed comma is a decimal point too
         {"Mass", "Atomic mass units", "1", "Kilograms", "1,6600e-27"},
         {"Mass", "Pounds", "1", "Ounces", "16"},
         {"Mass", "Kilograms", "1", "Pounds", "2,2046"},
@@ -160,4 +160,51 @@ TEST(NumberText, ReadsOnlyThePlainDecimalForm) {
     for (const auto &c : cases) EXPECT_EQ(ReadDecimal(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isinf(ReadDecimal("1e400")));
     EXPECT_EQ(ReadDecimal("1e-400"), 0);
+}
+
+TEST(NumberText, TypedNumbersTakeEitherSeparatorAndShowTheLanguagesOne) {
+    const struct {
+        const char *text;
+        double value;
+    } typed[] = {{"2,5", 2.5}, {"2.5", 2.5}, {" -0,25e2", -25}, {"1,5,7", 1.5}, {"1.5,7", 1.5}, {",5", 0.5}, {",", 0}};
+    for (const auto &c : typed) EXPECT_EQ(ReadTypedDecimal(c.text), c.value) << c.text;
+    EXPECT_EQ(ReadDecimal("2,5"), 2);  // what files and pages hold keeps the point alone
+
+    // The grid reads "1,5" or "1.5" and shows its values with the separator it is given.
+    for (const char separator : {'.', ','}) {
+        for (const char *value : {"1,5", "1.5"}) {
+            UnitGrid grid;
+            grid.decimalSeparator = separator;
+            grid.SelectCategory(FindUnitCategory("Length"));
+            const int miles = grid.FindRow("Miles"), meters = grid.FindRow("Meters");
+            grid.SetValue(miles, value);
+            ASSERT_TRUE(grid.ConvertFrom(miles, 1));
+            EXPECT_EQ(grid.Rows()[size_t(meters)].value, std::string("2414") + separator + "02") << value;
+        }
+    }
+}
+
+TEST(UnitGrid, UnitsAreFoundByAnyUnambiguousPrefix) {
+    UnitGrid grid;
+    grid.SelectCategory(FindUnitCategory("Computer: Audio"));
+    const struct {
+        const char *typed;
+        const char *row;  // nullptr: none (-1) or several (-2)
+        int miss;
+    } cases[] = {
+        {"Seconds", "Seconds of record", 0}, {"seconds of RECORD", "Seconds of record", 0},
+        {" min ", "Minutes of record", 0},   {"(MP3) record in Megaby", "(MP3) record in Megabytes", 0},
+        {"Total record", nullptr, -2},       {"(MP3)", nullptr, -2},
+        {"Weeks", nullptr, -1},              {"", nullptr, -1},
+    };
+    for (const auto &c : cases) {
+        const int row = grid.FindRowByPrefix(c.typed);
+        if (c.row) {
+            ASSERT_GE(row, 0) << c.typed;
+            EXPECT_EQ(grid.Rows()[size_t(row)].name, c.row) << c.typed;
+        } else {
+            EXPECT_EQ(row, c.miss) << c.typed;
+        }
+    }
+    EXPECT_EQ(grid.RowNames().rfind("Seconds of record, Minutes of record, ", 0), 0u);
 }
