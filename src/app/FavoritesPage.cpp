@@ -133,7 +133,7 @@ FavoritesPage::FavoritesPage(TMain &window, Favorites &favorites, QLabel *help, 
         const auto l = FavoritesList(k);
         auto *pop = new QMenu(this);
         if (l == FavoritesList::Software) {
-            dl_ = KeyedAction(pop, "$LBL_FTP_DL");
+            dl_ = KeyedAction(pop, "$MNU_PRG_DL");
             connect(dl_, &QAction::triggered, this, [this] { Act(FavoritesList::Software, FavoriteAction::Download); });
             visit_ = KeyedAction(pop, "$MNU_GOTO_SOFTPAGE");
             connect(visit_, &QAction::triggered, this, [this] { Act(FavoritesList::Software, FavoriteAction::Visit); });

@@ -1,6 +1,8 @@
 #include "app/Keyed.h"
 #include "app/MainWindow.h"
 
+#include <algorithm>
+
 #include "app/Browser.h"
 #include "app/Dialogs.h"
 #include "app/FeatureBindings.h"
@@ -74,6 +76,7 @@ TMain::TMain(ProgramDirs dirs, QWidget *parent)
 TMain::~TMain() {
     if (qApp) qApp->removeEventFilter(this);
     Destroy();
+    ResetKeyedTexts();  // a window made later starts in English
 }
 
 void TMain::BuildWidgets() {
@@ -226,9 +229,7 @@ void TMain::BuildWidgets() {
     statusText_->setFixedWidth(130);
     gauge_ = new QProgressBar(this);
     gauge_->setObjectName("SB_GAUGE");
-    gauge_->setMinimumWidth(60);
-    gauge_->setMaximumWidth(320);
-    gauge_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    gauge_->setFixedWidth(320);  // narrower in a small window (resizeEvent)
     gauge_->setMaximumHeight(16);
     gauge_->setTextVisible(false);
     searchStatus_ = new ElidedLabel(this);
@@ -242,6 +243,12 @@ void TMain::BuildWidgets() {
     resize(1000, 700);
     // Every page lays itself out in a 640 x 480 screen; smaller, controls would have to overlap.
     setMinimumSize(kMinimumWindowSize);
+}
+
+void TMain::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    // The gauge gives up room to the status texts in a small window.
+    gauge_->setFixedWidth(std::clamp(width() - 430, 60, 320));
 }
 
 FeaturePage *TMain::Page(PageId page) const {

@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -99,11 +100,16 @@ TMainOPT::TMainOPT(OptionsHolder &options, MessageTable &messages, OptionsWindow
     findTabs_ = Named(new QTabWidget(this), "PC_FIND");
     findTabs_->addTab(BuildSearchTab(web_, true), "WEB Search");
     findTabs_->addTab(BuildSearchTab(news_, false), "Newsgroups search");
-    pages_->addWidget(findTabs_);
-    pages_->addWidget(BuildProxyPage());
-    pages_->addWidget(BuildCachePage());
-    pages_->addWidget(BuildMiscPage());
-    pages_->addWidget(BuildNavPage());
+    // Each page scrolls when the screen is too short for it (640 x 480), rather than overlap.
+    for (QWidget *page : {static_cast<QWidget *>(findTabs_), BuildProxyPage(), BuildCachePage(), BuildMiscPage(),
+                          BuildNavPage()}) {
+        auto *scroll = new QScrollArea(pages_);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(page);
+        pages_->addWidget(scroll);
+    }
 
     auto *bottom = new QHBoxLayout;
     outer->addLayout(bottom);

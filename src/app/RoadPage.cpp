@@ -169,7 +169,10 @@ RoadPage::RoadPage(RoadPlanner &planner, QLabel *helpPanel, RoadPageHost host, Q
     flip_ = button("BT_ROAD_FLIP", "$BT_ROAD_FLIP");
     print_ = button("BT_ROAD_PRT", "$BT_ROAD_PRT");
     save_ = button("BT_ROAD_SAVE", "$BT_ROAD_SAVE");
-    bar->addSpacing(12);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    // The check boxes on a line of their own, so that a small window keeps every caption.
+    bar = new QHBoxLayout;
     km_ = new QCheckBox(this);
     km_->setObjectName("CHK_ROAD_KM");
     fast_ = new QCheckBox(this);

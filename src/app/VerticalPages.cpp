@@ -412,7 +412,7 @@ void BindSoftware(TMain &w) {
     QObject::connect(page->QueryBox(), &QComboBox::textActivated, b,
                      [prg, page] { prg->Recall(Typed(page->QueryBox())); });
     QMenu *m = page->Popup();
-    QAction *dl = KeyedAction(m, "$LBL_FTP_DL");
+    QAction *dl = KeyedAction(m, "$MNU_PRG_DL");
     QAction *visit = KeyedAction(m, "$MNU_GOTO_SOFTPAGE");
     QObject::connect(dl, &QAction::triggered, b, [prg] { prg->Download(prg->List().FirstSelectedRow()); });
     QObject::connect(visit, &QAction::triggered, b, [prg] { prg->Visit(prg->List().FirstSelectedRow()); });

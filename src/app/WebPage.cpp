@@ -249,7 +249,9 @@ void WebPage::ApplyColumnLayout() {
 void WebPage::FitLocationColumn() {
     const int fixed = resultList_->columnWidth(ColNumber) + resultList_->columnWidth(ColSource);
     const int shared = resultList_->viewport()->width() - fixed;
-    resultList_->setColumnWidth(ColLocation, std::max(kLocationWidth, shared / 3));
+    // A narrow list (a small window) gives "Location" less than its normal width, never
+    // more than "Site".
+    resultList_->setColumnWidth(ColLocation, std::max(std::min(kLocationWidth, shared * 2 / 5), shared / 3));
 }
 
 bool WebPage::eventFilter(QObject *watched, QEvent *event) {

@@ -97,7 +97,7 @@ TEST_F(ConversionPagesTest, UnitGridConvertsOnEnterAndCalculatorsFollowTheirSett
     ASSERT_TRUE(list && grid && settings);
     ASSERT_EQ(list->count(), 15);
     EXPECT_EQ(list->currentRow(), 0);  // "Area" at start
-    EXPECT_EQ(list->item(2)->text(), "Energie");
+    EXPECT_EQ(list->item(2)->text(), "Energy");  // the built-in English text of its key
     ASSERT_EQ(grid->rowCount(), 11);
     EXPECT_EQ(grid->item(0, 0)->text(), "Square meters");
     EXPECT_EQ(grid->item(0, 1)->text(), "1");
@@ -110,24 +110,24 @@ TEST_F(ConversionPagesTest, UnitGridConvertsOnEnterAndCalculatorsFollowTheirSett
 
     Type(grid, 0, "1");
     EXPECT_EQ(grid->item(1, 1)->text(), "10000");
-    EXPECT_EQ(grid->item(5, 1)->text(), "10,7639");
-    Type(grid, 5, "2,5");  // read up to the comma; the row itself keeps its text
+    EXPECT_EQ(grid->item(5, 1)->text(), "10.7639");  // the English decimal point
+    Type(grid, 5, "2,5");  // a typed comma is a decimal point too; the row keeps its text
     EXPECT_EQ(grid->item(5, 1)->text(), "2,5");
-    EXPECT_EQ(grid->item(0, 1)->text(), "0,185806");
+    EXPECT_EQ(grid->item(0, 1)->text(), "0.232258");
 
     list->setCurrentRow(kAudioCategory);
     EXPECT_FALSE(settings->isHidden());
     EXPECT_EQ(settings->currentWidget()->objectName(), "TS_CONV_WAV");
     ASSERT_EQ(grid->rowCount(), 16);
     Type(grid, 0, "60");
-    EXPECT_EQ(grid->item(5, 1)->text(), "10,0937");
+    EXPECT_EQ(grid->item(5, 1)->text(), "10.0937");
     Find<QLineEdit>("ED_CVWAV")->setText("22050");  // rows rebuilt, values kept
-    EXPECT_EQ(grid->item(5, 1)->text(), "10,0937");
+    EXPECT_EQ(grid->item(5, 1)->text(), "10.0937");
     QTest::keyClick(grid, Qt::Key_Return);
-    EXPECT_EQ(grid->item(5, 1)->text(), "5,0468");
+    EXPECT_EQ(grid->item(5, 1)->text(), "5.0468");
     Find<QWidget>("RG_CVWAV_CHAN_0")->setProperty("checked", true);  // mono
     QTest::keyClick(grid, Qt::Key_Return);
-    EXPECT_EQ(grid->item(5, 1)->text(), "2,5234");
+    EXPECT_EQ(grid->item(5, 1)->text(), "2.5234");
     Shot(PageId::Units, "units_audio.png");
 
     list->setCurrentRow(kVideoCategory);

@@ -53,7 +53,9 @@ TEST(CountLabel, FollowsTheFilterBoxAndEveryNewSearch) {
         ASSERT_FALSE(word.isEmpty());
         page->FilterBox()->setText(word);
         const QString count = page->FilterCount()->text();
-        EXPECT_TRUE(count.endsWith(QString(" ") + QString::fromUtf8(c.found))) << count.toStdString();
+        EXPECT_TRUE(count.endsWith(QString(" ") + QString::fromUtf8(c.found)))
+            << "'" << count.toStdString() << "' for '" << word.toStdString() << "' in " << rows << " rows, box '"
+            << page->FilterBox()->text().toStdString() << "'";
         EXPECT_GT(count.section(' ', 0, 0).toInt(), 0) << count.toStdString();
         page->FilterBox()->setText("no row holds this");
         EXPECT_EQ(page->FilterCount()->text(), "");  // no match: empty, never "0 Found"

@@ -135,7 +135,7 @@ TEST(FavoritesPage, CatalogueAddsConvertedTitles) {
     EXPECT_EQ(cat->Categories()->count(), 17);
     EXPECT_EQ(cat->Subcategories()->count(), 13);
     EXPECT_TRUE(cat->UpdateButton()->isEnabled());
-    EXPECT_EQ(Items(cat->Popup()), (QStringList{"Open", "Get more details", "Download now", "Visit the author's site",
+    EXPECT_EQ(Items(cat->Popup()), (QStringList{"Open the software page", "Get more details", "Download now", "Visit the author's site",
                                                 "Read users opinions", "-", "Cut (Send to clipboard)", "-",
                                                 "Add selection to my favorites"}));
     auto *list = static_cast<ResultListModel *>(cat->Titles()->model());

@@ -25,23 +25,22 @@ std::string Name(const QWidget *w) {
     return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
 }
 
-bool InsideScrolledContents(const QWidget *w) {
-    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto *area = qobject_cast<const QAbstractScrollArea *>(p); area && area->viewport()->isAncestorOf(w))
-            return true;
-    return false;
+bool IsScrolledViewport(const QWidget *w) {
+    auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+    return area && area->viewport() == w;
 }
 
-// Every visible control laid out by a layout: inside its parent, clear of its siblings.
+// Every visible control of a laid-out widget: inside its parent, clear of its siblings.
+// (The contents of a scrolled viewport may pass its edge: that is what scrolling is for.)
 std::vector<std::string> LayoutFaults(QWidget *root) {
     std::vector<std::string> faults;
     QList<QWidget *> all = root->findChildren<QWidget *>();
     all.prepend(root);
     for (QWidget *parent : all) {
-        if (!parent->isVisible() || !parent->layout() || InsideScrolledContents(parent)) continue;
+        if (!parent->isVisible() || !parent->layout() || IsScrolledViewport(parent)) continue;
         std::vector<QWidget *> laid;
         for (QWidget *c : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (c->isVisible() && !c->isWindow() && parent->layout()->indexOf(c) >= 0) laid.push_back(c);
+            if (c->isVisible() && !c->isWindow()) laid.push_back(c);
         const QRect room = parent->rect();
         for (size_t i = 0; i < laid.size(); ++i) {
             const QRect g = laid[i]->geometry();
