@@ -20,7 +20,7 @@ QComboBox *MakeBox(QWidget *parent, const char *name) {
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);  // the history decides what enters the list
-    box->setMinimumWidth(120);
+    box->setMinimumWidth(60);  // a small window keeps the three buttons beside it
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return box;
 }

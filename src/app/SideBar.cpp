@@ -124,13 +124,14 @@ int SideBar::RowPadding() const {
     if (entries == 0) return 14;
     const int fh = QFontMetrics(font()).height();
     const int roomy = entries * (fh + 14) + separators * 12;
-    if (viewport()->height() >= roomy) return 14;
-    return std::clamp((viewport()->height() - separators * 6) / entries - fh, 2, 14);
+    const int room = height();  // the bar's own height: the viewport shrinks with a scroll bar
+    if (room >= roomy) return 14;
+    return std::clamp((room - separators * 6 - 4) / entries - fh, 2, 14);
 }
 
 void SideBar::resizeEvent(QResizeEvent *event) {
     QListWidget::resizeEvent(event);
-    scheduleDelayedItemsLayout();  // the rows' height follows the bar's
+    doItemsLayout();  // the rows' height follows the bar's
 }
 
 int SideBar::PreferredWidth() const {

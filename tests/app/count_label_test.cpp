@@ -49,16 +49,20 @@ TEST(CountLabel, FollowsTheFilterBoxAndEveryNewSearch) {
         const int rows = page->ResultList()->model()->rowCount();
         ASSERT_GT(rows, 2) << c.language;
 
+        page->FilterBox()->clear();
+        EXPECT_EQ(page->FilterCount()->text(), "");
         const QString word = page->ResultList()->model()->index(0, 1).data().toString().section(' ', 0, 0);
         ASSERT_FALSE(word.isEmpty());
         page->FilterBox()->setText(word);
         const QString count = page->FilterCount()->text();
         EXPECT_TRUE(count.endsWith(QString(" ") + QString::fromUtf8(c.found)))
-            << "'" << count.toStdString() << "' for '" << word.toStdString() << "' in " << rows << " rows, box '"
-            << page->FilterBox()->text().toStdString() << "'";
+            << c.language << " " << (c.button == &WebPage::SearchButton ? "search" : "GO!!!") << ": '"
+            << count.toStdString() << "' for '" << word.toStdString() << "' in " << rows << " rows, box '"
+            << page->FilterBox()->text().toStdString() << "', selected "
+            << page->ResultList()->selectionModel()->selectedRows().size();
         EXPECT_GT(count.section(' ', 0, 0).toInt(), 0) << count.toStdString();
         page->FilterBox()->setText("no row holds this");
-        EXPECT_EQ(page->FilterCount()->text(), "");  // no match: empty, never "0 Found"
+        EXPECT_EQ(page->FilterCount()->text(), "") << c.language;  // no match: empty, never "0 Found"
         page->FilterBox()->setText(word);
         EXPECT_FALSE(page->FilterCount()->text().isEmpty());
         page->FilterBox()->clear();
