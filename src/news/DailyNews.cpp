@@ -215,6 +215,13 @@ void DailyNews::SourceIdle(int node) {
 }
 
 void DailyNews::FinishNode(int node) {
+    // A request of a group left meanwhile may still end here: its node need not exist now.
+    const NewsTree &current = SectionTree(group_);
+    if (node < 1 || size_t(node) >= nodeRuns_.size() || size_t(node) > lists_.size() ||
+        size_t(node) > current.children.size() || current.children[size_t(node - 1)].sections.empty())
+        return;
+    const int lead = LeadChannelOf(channels_, current.children[size_t(node - 1)].sections.front());
+    if (lead < 0 || size_t(lead) >= channels_.size()) return;
     NodeRun &run = nodeRuns_[size_t(node)];
     std::stable_sort(run.failures.begin(), run.failures.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     nodeErrors_[size_t(node)].clear();

@@ -1,6 +1,8 @@
 #include "search/SearchRun.h"
 
 #include <QEventLoop>
+
+#include <set>
 #include <QPointer>
 
 namespace qm {
@@ -13,12 +15,23 @@ void SearchRun::Prepare(long maximum, int resultMode, bool mute) {
     limitHit_ = false;
 }
 
+namespace {
+// The waits under way. A wait whose owner went while it ran leaves its run's pointer behind;
+// a later QuitWait must not reach that loop.
+std::set<const QEventLoop *> &RunningWaits() {
+    static std::set<const QEventLoop *> waits;
+    return waits;
+}
+}  // namespace
+
 bool SearchRun::Wait(unsigned id, QObject *owner) {
     if (running_ && id_ == id && searching_ && !closing_ && !allIdle_()) {
         QPointer<QObject> alive(owner);
         QEventLoop loop;
         wait_ = &loop;
+        RunningWaits().insert(&loop);
         loop.exec();
+        RunningWaits().erase(&loop);
         if (!alive) return false;  // this run went with its owner
         if (wait_ == &loop) wait_ = nullptr;
     }
@@ -26,10 +39,8 @@ bool SearchRun::Wait(unsigned id, QObject *owner) {
 }
 
 void SearchRun::QuitWait() {
-    if (wait_) {
-        wait_->quit();
-        wait_ = nullptr;
-    }
+    if (wait_ && RunningWaits().count(wait_)) wait_->quit();
+    wait_ = nullptr;
 }
 
 void SearchRun::EngineWentIdle() {
