@@ -125,17 +125,6 @@ std::string_view NextField(std::string_view &rest) {
     return field;
 }
 
-bool SameHostName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<ConnectTarget> RoutedConnection(std::string_view host, int port) {
@@ -143,7 +132,7 @@ std::optional<ConnectTarget> RoutedConnection(std::string_view host, int port) {
         std::string_view rest = entry;
         const std::string_view h = NextField(rest), p = NextField(rest);
         const std::string_view toHost = NextField(rest), toPort = NextField(rest);
-        if (!h.empty() && !SameHostName(h, host)) continue;
+        if (!h.empty() && !SameTextNoCase(h, host)) continue;
         if (!p.empty() && p != std::to_string(port)) continue;
         ConnectTarget t{toHost.empty() ? std::string(host) : std::string(toHost), port};
         if (!toPort.empty()) t.port = std::atoi(std::string(toPort).c_str());
