@@ -10,6 +10,8 @@
 #include "settings/KeyValue.h"
 #include "toolkit/AtomicFile.h"
 #include "tools/CurrencyConverter.h"
+#include "tools/ToolServices.h"
+#include "settings/DataRoot.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -80,6 +82,10 @@ void BindConversionTools(TMain &window) {
         return s.empty() ? std::string(".") : s;
     };
     env.closing = [w] { return w->Model().closing != 0; };
+    env.service = [w] { return w->OptionsModel().get().currencyService; };
+    env.makeClient = [w] { return ToolClientFactory(w->OptionsModel().get())(); };
+    env.ecbUrl = [w] { return w->OptionsModel().get().ecbUrl; };
+    env.ecbFolder = [w] { return DataRoot(w->Model().dirs.ProgramDir).cacheFolder("ECB"); };
     auto *conv = new CurrencyConverter(std::move(env), w);
     QObject::connect(conv, &CurrencyConverter::busyChanged, w,
                      [w](bool busy) { w->Model().Flag(Activity::CurrencyUpdate) = busy ? 1 : 0; });

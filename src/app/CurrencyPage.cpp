@@ -102,6 +102,10 @@ CurrencyPage::CurrencyPage(CurrencyConverter &converter, QWidget *parent) : QWid
         to_->setCurrentIndex(conv_.To());
     });
     connect(&conv_, &CurrencyConverter::busyChanged, this, [this](bool busy) { convert_->setEnabled(!busy); });
+    // The reference rate's date, or why there is no rate, in the credit label's place.
+    connect(&conv_, &CurrencyConverter::noteChanged, this, [this] {
+        if (!conv_.Note().empty()) info_->setText(DisplayText(conv_.Note()));
+    });
     ShowConverter();
 }
 

@@ -10,6 +10,7 @@
 #include "toolkit/DisplayText.h"
 #include "tools/NetTools.h"
 #include "tools/Whois.h"
+#include "tools/ToolServices.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -99,6 +100,17 @@ void BindNetTools(TMain &window) {
     };
     whoEnv.proxy = [w] { return ToProxySettings(w->OptionsModel().get().proxy); };
     whoEnv.cacheFolder = [w] { return DataRoot(w->Model().dirs.ProgramDir).cacheFolder(kWhoisCacheFolder); };
+    whoEnv.service = [w] { return w->OptionsModel().get().whoisService; };
+    whoEnv.makeClient = [w] { return ToolClientFactory(w->OptionsModel().get())(); };
+    whoEnv.domainSettings = [w] {
+        const Options &o = w->OptionsModel().get();
+        DomainSettings s;
+        s.bootstrapUrl = o.rdapBootstrap;
+        s.whoisServer = o.whoisServer;
+        s.folder = DataRoot(w->Model().dirs.ProgramDir).cacheFolder("RDAP");
+        s.proxy = ToProxySettings(o.proxy);
+        return s;
+    };
     whoEnv.disableQuestion = [w] { return w->OptionsModel().get().disableWhoQuestion; };
     // The home site's configuration names the gateway and the registration page (empty: defaults).
     whoEnv.gatewayAddress = [] { return CurrentServiceConfig().whoisUrl; };

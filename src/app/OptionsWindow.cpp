@@ -404,6 +404,51 @@ QWidget *TMainOPT::BuildMiscPage() {
     flag(noHelp_, &Options::disablePanelHelp);
     flag(noWho_, &Options::disableWhoQuestion);
     flag(noLogo_, &Options::noStartupLogo);
+
+    // Which service each tool asks: "auto" takes the classic one only where the run routes
+    // its host (the demo) and today's everywhere else.
+    auto *services = Named(new QGroupBox("Tool services", page), "GB_TOOL_SERVICES");
+    auto *sg = new QGridLayout(services);
+    const struct {
+        const char *caption, *name;
+        std::string Options::*field;
+        std::vector<const char *> choices;
+    } choices[] = {
+        {"Currency converter", "CB_SRV_CURRENCY", &Options::currencyService, {"auto", "ecb", "classic"}},
+        {"Domain name search", "CB_SRV_WHOIS", &Options::whoisService, {"auto", "rdap", "whois", "classic"}},
+        {"Road planner", "CB_SRV_ROAD", &Options::roadService, {"auto", "osrm", "classic"}},
+    };
+    int row = 0;
+    for (const auto &c : choices) {
+        auto *box = Named(new QComboBox(services), c.name);
+        for (const char *v : c.choices) box->addItem(v);
+        sg->addWidget(new QLabel(c.caption, services), row, 0);
+        sg->addWidget(box, row++, 1);
+        serviceChoices_.emplace_back(box, c.field);
+        connect(box, &QComboBox::currentTextChanged, this, [this, f = c.field](const QString &t) {
+            Edit([&](Options &o) { o.*f = S(t); });
+        });
+    }
+    const struct {
+        const char *caption, *name;
+        std::string Options::*field;
+    } servers[] = {
+        {"ECB rate files", "ED_SRV_ECB", &Options::ecbUrl},
+        {"RDAP server list", "ED_SRV_RDAP", &Options::rdapBootstrap},
+        {"WHOIS server", "ED_SRV_WHOIS", &Options::whoisServer},
+        {"Nominatim server", "ED_SRV_NOMINATIM", &Options::nominatimUrl},
+        {"OSRM server", "ED_SRV_OSRM", &Options::osrmUrl},
+    };
+    for (const auto &s : servers) {
+        auto *edit = Named(new QLineEdit(services), s.name);
+        sg->addWidget(new QLabel(s.caption, services), row, 0);
+        sg->addWidget(edit, row++, 1);
+        serviceServers_.emplace_back(edit, s.field);
+        connect(edit, &QLineEdit::textEdited, this, [this, f = s.field](const QString &t) {
+            Edit([&](Options &o) { o.*f = Trim(S(t)); });
+        });
+    }
+    v->insertWidget(v->count() - 1, services);
     return page;
 }
 
@@ -559,6 +604,12 @@ void TMainOPT::LoadControls() {
     noHelp_->setChecked(o.disablePanelHelp);
     noWho_->setChecked(o.disableWhoQuestion);
     noLogo_->setChecked(o.noStartupLogo);
+    for (const auto &[box, f] : serviceChoices_) {
+        const QSignalBlocker quiet(box);
+        const int i = box->findText(Q(o.*f));
+        box->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    for (const auto &[edit, f] : serviceServers_) edit->setText(Q(o.*f));
     const bool external = o.browseMode == BrowseMode::ExternalNavigator;
     (external ? navOther_ : navDefault_)->setChecked(true);
     navPath_->setText(Q(o.externalNavigator));

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -191,6 +193,9 @@ private:
     QLabel *pingLabel1_ = nullptr, *pingLabel2_ = nullptr;
     QLineEdit *pingAmount_ = nullptr, *pingDelay_ = nullptr;
     QCheckBox *mute_ = nullptr, *noHelp_ = nullptr, *noWho_ = nullptr, *noLogo_ = nullptr;
+    // The tools' services: one choice per tool and the servers of today's services.
+    std::vector<std::pair<QComboBox *, std::string Options::*>> serviceChoices_;
+    std::vector<std::pair<QLineEdit *, std::string Options::*>> serviceServers_;
     QLabel *ah1_ = nullptr, *ah2_ = nullptr, *dnq1_ = nullptr, *dnq2_ = nullptr;
     QGroupBox *browseGroup_ = nullptr, *surfGroup_ = nullptr, *dlGroup_ = nullptr, *colGroup_ = nullptr,
               *tabGroup_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/Pages.h"
 #include "app/RoadPage.h"
 #include "net/Proxy.h"
+#include "tools/ToolServices.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -18,6 +19,15 @@ void BindRoadPlanner(TMain &window) {
     planner->proxy = [w] { return ToProxySettings(w->OptionsModel().get().proxy); };
     planner->pump = [] { QApplication::processEvents(); };
     planner->closing = [w] { return w->Model().closing != 0; };
+    planner->makeClient = [w] { return ToolClientFactory(w->OptionsModel().get())(); };
+    auto services = [w, planner] {
+        const Options &o = w->OptionsModel().get();
+        planner->service = o.roadService;
+        planner->nominatimUrl = o.nominatimUrl;
+        planner->osrmUrl = o.osrmUrl;
+    };
+    services();
+    QObject::connect(&w->OptionsModel(), &OptionsHolder::changed, planner, services);
     QObject::connect(planner, &RoadPlanner::busyChanged, page,
                      [w](bool busy) { w->Model().Flag(Activity::RoadPlanner) = busy ? 1 : 0; });
 

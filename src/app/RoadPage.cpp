@@ -154,6 +154,11 @@ RoadPage::RoadPage(RoadPlanner &planner, QLabel *helpPanel, RoadPageHost host, Q
     list_->setColumnWidth(0, 400);
     list_->setColumnWidth(1, 100);
     layout->addWidget(list_, 1);
+    osmCredit_ = new QLabel(this);
+    osmCredit_->setObjectName("LBL_ROAD_OSM");
+    osmCredit_->setTextFormat(Qt::PlainText);
+    osmCredit_->hide();
+    layout->addWidget(osmCredit_, 0, Qt::AlignRight);
 
     // The bottom bar.
     auto *bar = new QHBoxLayout;
@@ -207,6 +212,10 @@ RoadPage::RoadPage(RoadPlanner &planner, QLabel *helpPanel, RoadPageHost host, Q
     });
     connect(&planner_, &RoadPlanner::busyChanged, this, [this](bool busy) { request_->setEnabled(!busy); });
     connect(&planner_, &RoadPlanner::rowsChanged, this, &RoadPage::ShowRows);
+    connect(&planner_, &RoadPlanner::rowsChanged, this, [this] {
+        osmCredit_->setText(DisplayText(planner_.Attribution()));
+        osmCredit_->setVisible(!planner_.Attribution().empty());
+    });
     connect(&planner_, &RoadPlanner::notice, this, [this](const std::string &text) {
         if (host_.alert) host_.alert(text, AlertKind::Information);
     });
@@ -286,7 +295,7 @@ void RoadPage::Print() {
     const auto headings = planner_.PrintHeadings();
     if (!QPrinterInfo::defaultPrinter().isNull()) {
         QPrinter printer;  // the default printer
-        if (!PrintRoadPlan(printer, headings, planner_.Rows(), list_->font()) && host_.alert)
+        if (!PrintRoadPlan(printer, headings, planner_.PrintRows(), list_->font()) && host_.alert)
             host_.alert("The road plan could not be printed.", AlertKind::Error);
         return;
     }
@@ -296,7 +305,7 @@ void RoadPage::Print() {
     const QString path = RoadPdfDialogSlot() ? RoadPdfDialogSlot()(this, proposed)
                                              : FileDialog(this, proposed, "PDF files (*.pdf)");
     if (path.isEmpty()) return;
-    if (!PrintRoadPlanToPdf(path.toStdString(), headings, planner_.Rows(), list_->font()) && host_.alert)
+    if (!PrintRoadPlanToPdf(path.toStdString(), headings, planner_.PrintRows(), list_->font()) && host_.alert)
         host_.alert(FileNotWrittenMessage(TypedText(path)), AlertKind::Error);
 }
 

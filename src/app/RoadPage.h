@@ -85,6 +85,7 @@ private:
     QStackedWidget *pages_;
     QComboBox *country1_, *country2_;
     ClickLabel *credit_;
+    QLabel *osmCredit_;  // the credit of a plan of today's services, under the list
     QTreeWidget *list_;
     QPushButton *request_, *flip_, *print_, *save_;
     QCheckBox *km_, *fast_;

@@ -9,6 +9,7 @@
 #include "toolkit/AtomicFile.h"
 #include "tools/RoadPlanner.h"
 #include "tools/RoadPrint.h"
+#include "tools/ToolServices.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -22,7 +23,7 @@ struct RouteArgs {
     RoadMode mode = RoadMode::US;
     bool plannerGiven = false, km = false, fastest = false, flip = false;
     std::vector<bool> switches;  // true: to kilometres
-    std::string save, print, format;
+    std::string save, print, format, service;
     RoadUsPlace usFrom, usTo;
     RoadEuPlace euFrom, euTo;
 };
@@ -48,7 +49,7 @@ std::string ReadArgs(const std::vector<std::string> &args, bool parse, RouteArgs
     if (!parse) {
         for (auto v : {"--from-address", "--from-city", "--from-state", "--from-zip", "--to-address", "--to-city",
                        "--to-state", "--to-zip", "--from-town", "--from-code", "--from-country", "--to-town",
-                       "--to-code", "--to-country", "--save", "--print"})
+                       "--to-code", "--to-country", "--save", "--print", "--service"})
             valued.push_back(v);
         for (auto f : {"--fastest", "--flip"}) flags.push_back(f);
     }
@@ -84,6 +85,10 @@ std::string ReadArgs(const std::vector<std::string> &args, bool parse, RouteArgs
         else if (n == "--fastest") a.fastest = true;
         else if (n == "--flip") a.flip = true;
         else if (n == "--save") a.save = v;
+        else if (n == "--service") {
+            if (v != "osrm" && v != "classic" && v != "auto") return "--service takes osrm or classic";
+            a.service = v;
+        }
         else if (n == "--print") a.print = v;
         else if (n == "--from-address") a.usFrom.address = v;
         else if (n == "--from-city") a.usFrom.city = v;
@@ -145,13 +150,20 @@ int Route(const GlobalOptions &g, const std::vector<std::string> &args) {
     p.usFrom = a.usFrom, p.usTo = a.usTo, p.euFrom = a.euFrom, p.euTo = a.euTo;
     p.fastest = a.fastest;
     p.proxy = [&options] { return ToProxySettings(options.proxy); };
+    p.service = a.service.empty() ? options.roadService : a.service;
+    p.makeClient = ToolClientFactory(options);
+    p.nominatimUrl = options.nominatimUrl;
+    p.osrmUrl = options.osrmUrl;
     p.pump = [] { QCoreApplication::processEvents(); };
     Prepare(p, a);
     if (a.flip) p.Flip();
 
     bool plan = false;
-    QObject::connect(&p, &RoadPlanner::notice,
-                     [](const std::string &t) { std::fprintf(stderr, "quillmar-cli route: %s\n", t.c_str()); });
+    std::string reason;
+    QObject::connect(&p, &RoadPlanner::notice, [&reason](const std::string &t) {
+        reason = t;
+        std::fprintf(stderr, "quillmar-cli route: %s\n", t.c_str());
+    });
     QEventLoop loop;
     QObject::connect(&p, &RoadPlanner::finished, &loop, [&](bool ok) {
         plan = ok;
@@ -166,12 +178,34 @@ int Route(const GlobalOptions &g, const std::vector<std::string> &args) {
         rc = 1;
     }
     if (!a.print.empty() && !p.Rows().empty() &&
-        !PrintRoadPlanToPdf(a.print, p.PrintHeadings(), p.Rows(), QGuiApplication::font())) {
+        !PrintRoadPlanToPdf(a.print, p.PrintHeadings(), p.PrintRows(), QGuiApplication::font())) {
         std::fprintf(stderr, "quillmar-cli route: %s\n", FileNotWrittenMessage(a.print).c_str());
         rc = 1;
     }
-    std::printf("{\"request\": %s, \"rows\": %s, \"suggested_name\": %s}\n", JsonString(p.LastRequest()).c_str(),
-                RowsJson(p.Rows()).c_str(), JsonString(p.SuggestedFileName()).c_str());
+    std::string out = "{\"request\": " + JsonString(p.LastRequest()) + ", \"service\": " +
+                      JsonString(p.UsesToday() ? "osrm" : "classic") + ", \"rows\": " + RowsJson(p.Rows());
+    if (plan && !p.Attribution().empty()) {
+        // The plan's rows: the steps, an empty row, then the two totals.
+        const auto &rows = p.Rows();
+        const size_t steps = rows.size() >= 3 ? rows.size() - 3 : 0;
+        out += ", \"steps\": [";
+        for (size_t i = 0; i < steps; ++i) {
+            std::string text = rows[i].step, duration;
+            const size_t colon = text.find(": "), open = text.rfind(" (");
+            if (open != std::string::npos && text.back() == ')') {
+                duration = text.substr(open + 2, text.size() - open - 3);
+                text.erase(open);
+            }
+            if (colon != std::string::npos) text.erase(0, colon + 2);
+            out += (i ? ", " : "") + std::string("{\"instruction\": ") + JsonString(text) +
+                   ", \"distance\": " + JsonString(rows[i].distance) + ", \"duration\": " + JsonString(duration) + "}";
+        }
+        out += "], \"totals\": {\"distance\": " + JsonString(rows[steps + 1].distance) +
+               ", \"time\": " + JsonString(rows[steps + 2].distance) + "}, \"attribution\": " +
+               JsonString(p.Attribution());
+    }
+    if (!plan) out += ", \"error\": " + JsonString(reason.empty() ? "no plan" : reason);
+    std::printf("%s, \"suggested_name\": %s}\n", out.c_str(), JsonString(p.SuggestedFileName()).c_str());
     return rc;
 }
 

@@ -1,17 +1,21 @@
 // quillmar-cli whois: the domain name search of the "WHO" tab.
-//   whois [--gateway URL] [--register URL] [--format text|json] DOMAIN   a whole lookup
+//   whois [--service rdap|whois|classic] [--gateway URL] [--register URL] [--format text|json] DOMAIN
+//                                                                      a whole lookup
 //   whois parse [--format text|json] FILE                              a gateway reply body
 //   whois cached [--format text|json] DOMAIN                           the recall from the box
 #include "cli/NetToolsCli.h"
+#include "net/CookieStore.h"
 #include "net/Proxy.h"
 #include "service/RemoteConfig.h"
 #include "toolkit/AtomicFile.h"
+#include "settings/DataRoot.h"
+#include "tools/ToolServices.h"
 #include "tools/Whois.h"
 
 namespace {
 
 constexpr const char *kUsage =
-    "[--gateway URL] [--register URL] [--format text|json] DOMAIN | parse [--format text|json] FILE | "
+    "[--service rdap|whois|classic] [--gateway URL] [--register URL] [--format text|json] DOMAIN | parse [--format text|json] FILE | "
     "cached [--format text|json] DOMAIN";
 
 int Parse(const std::string &format, const std::vector<std::string> &words) {
@@ -44,8 +48,16 @@ int Cached(const qm::cli::GlobalOptions &g, const std::string &format, const std
     return found ? 0 : 1;
 }
 
+std::string Bool(std::optional<bool> b) { return !b ? "null" : *b ? "true" : "false"; }
+
+std::string Joined(const std::vector<std::string> &lines) {
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+    return out;
+}
+
 int Lookup(const qm::cli::GlobalOptions &g, const std::string &format, const std::string &gateway,
-           const std::string &registerPage, const std::vector<std::string> &words) {
+           const std::string &registerPage, const std::string &service, const std::vector<std::string> &words) {
     qm::cli::WebCliSession session;
     if (!session.Open(g, "whois")) return 1;
     const std::string root = session.Root();
@@ -59,6 +71,16 @@ int Lookup(const qm::cli::GlobalOptions &g, const std::string &format, const std
     // Options given win; else the applied configuration's addresses (empty: the defaults).
     env.gatewayAddress = [&] { return gateway.empty() ? qm::CurrentServiceConfig().whoisUrl : gateway; };
     env.registerPage = [&] { return registerPage.empty() ? qm::CurrentServiceConfig().whoisSponsor : registerPage; };
+    env.service = [&] { return service.empty() ? opt.whoisService : service; };
+    env.makeClient = qm::ToolClientFactory(opt);
+    env.domainSettings = [&] {
+        qm::DomainSettings s;
+        s.bootstrapUrl = opt.rdapBootstrap;
+        s.whoisServer = opt.whoisServer;
+        s.folder = qm::DataRoot(root).cacheFolder("RDAP");
+        s.proxy = qm::ToProxySettings(opt.proxy);
+        return s;
+    };
     qm::WhoisLookup lookup(env);
     if (lookup.Lookup(qm::cli::JoinWords(words)) == qm::WhoisLookup::Start::Invalid) return qm::cli::RejectInput(alert);
     bool over = false;
@@ -68,19 +90,46 @@ int Lookup(const qm::cli::GlobalOptions &g, const std::string &format, const std
     const auto &o = lookup.Last();
     std::optional<std::string> cache;
     if (o.cacheFile) cache = o.cacheFile->substr(o.cacheFile->rfind("/Cache/") + 1);
+    using qm::cli::JsonString;
     if (format == "text") {
         qm::cli::PrintLines(lookup.Lines());
+        if (!o.failure.empty()) std::fprintf(stderr, "quillmar-cli whois: %s\n", o.failure.c_str());
+    } else if (o.today) {
+        const qm::DomainResult &r = *o.today;
+        const qm::DomainFacts &f = r.facts;
+        auto event = [&](const char *key) {
+            const auto it = f.events.find(key);
+            return it == f.events.end() ? std::string("null") : JsonString(it->second);
+        };
+        std::string out = "{\"domain\": " + JsonString(r.domain) + ", \"service\": " + JsonString(r.service) +
+                          ", \"server\": " + JsonString(r.server) + ", \"registered\": " + Bool(f.registered) +
+                          ", \"status\": " + qm::cli::JsonStringArray(f.status) + ", \"events\": {\"registration\": " +
+                          event("registration") + ", \"expiration\": " + event("expiration") +
+                          ", \"last changed\": " + event("last changed") + "}, \"registrar\": " +
+                          (f.registrar.empty() ? "null" : JsonString(f.registrar)) +
+                          ", \"nameservers\": " + qm::cli::JsonStringArray(f.nameservers) +
+                          ", \"text\": " + JsonString(Joined(lookup.Lines())) +
+                          ", \"cache\": " + qm::cli::JsonOrNull(cache);
+        if (!o.failure.empty()) out += ", \"error\": " + JsonString(o.failure);
+        qm::cli::PrintText(out + "}\n");
     } else {
-        qm::cli::PrintText("{\"domain\": " + qm::cli::JsonString(o.domain) + ", \"query\": " +
+        const std::optional<bool> registered =
+            o.record.shown ? std::optional<bool>(!o.record.free) : std::nullopt;
+        qm::cli::PrintText("{\"domain\": " + qm::cli::JsonString(o.domain) + ", \"service\": \"classic\"" +
+                           ", \"server\": " + JsonString(qm::CookieStore::HostOf(o.request)) +
+                           ", \"registered\": " + Bool(registered) +
+                           ", \"text\": " + JsonString(Joined(lookup.Lines())) +
+                           (o.failure.empty() ? std::string() : ", \"error\": " + JsonString(o.failure)) +
+                           ", \"query\": " +
                            qm::cli::JsonString(o.query) + ", \"request\": " + qm::cli::JsonString(o.request) +
                            ", \"free\": " + (o.record.shown && o.record.free ? "true" : "false") +
                            ", \"register\": " + qm::cli::JsonOrNull(o.record.free ? o.registerAddress : std::nullopt) +
-                           ", \"server\": " + qm::cli::JsonOrNull(o.serverLine) +
+                           ", \"server_check\": " + qm::cli::JsonOrNull(o.serverLine) +
                            ", \"record\": " + qm::cli::JsonStringArray(o.record.lines) +
                            ", \"lines\": " + qm::cli::JsonStringArray(lookup.Lines()) +
                            ", \"cache\": " + qm::cli::JsonOrNull(cache) + "}\n");
     }
-    return o.record.shown ? 0 : 1;
+    return o.failure.empty() ? 0 : 1;
 }
 
 int RunWhois(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
@@ -89,14 +138,15 @@ int RunWhois(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
         mode = args.front();
         args.erase(args.begin());
     }
-    std::string format = "text", gateway, registerPage;
+    std::string format = "text", gateway, registerPage, service;
     std::vector<std::string> words;
     const std::string error = qm::cli::SplitArguments(
-        args, {"--format", "--gateway", "--register"}, {},
+        args, {"--format", "--gateway", "--register", "--service"}, {},
         [&](const std::string &a, const std::string &v) -> std::string {
             if (a == "--format") format = v;
             if (a == "--gateway") gateway = v;
             if (a == "--register") registerPage = v;
+            if (a == "--service") service = v;
             return "";
         },
         words);
@@ -104,7 +154,9 @@ int RunWhois(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     if (format != "text" && format != "json") return qm::cli::UsageError("whois", kUsage, "unknown format " + format);
     if (mode == "parse") return Parse(format, words);
     if (mode == "cached") return Cached(g, format, words);
-    return Lookup(g, format, gateway, registerPage, words);
+    if (!service.empty() && service != "rdap" && service != "whois" && service != "classic" && service != "auto")
+        return qm::cli::UsageError("whois", kUsage, "--service takes rdap, whois or classic");
+    return Lookup(g, format, gateway, registerPage, service, words);
 }
 
 const qm::cli::CommandRegistration kRegistration("whois", kUsage, RunWhois);

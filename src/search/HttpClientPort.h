@@ -29,6 +29,9 @@ public:
         (void)etag;
         (void)modifiedSince;
     }
+    // The smallest time between two requests to the URL's host, program-wide (a service's
+    // rate limit); 0: none.
+    virtual void SetMinHostInterval(int) {}
 
     virtual void GetAsync() = 0;
     virtual void HeadAsync() = 0;

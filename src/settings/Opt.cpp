@@ -128,6 +128,14 @@ std::vector<KeyRule> BuildRules(const Options &opt, const std::string &languageF
     r.push_back({"$CurrencyTo", number(&Options::currencyTo)});
     r.push_back({"$CurrencyAmount", text(&Options::currencyAmount)});
     r.push_back({"$CurrencyValue", text(&Options::currencyValue)});
+    r.push_back({"$CurrencyService", text(&Options::currencyService)});
+    r.push_back({"$WHOIS_Service", text(&Options::whoisService)});
+    r.push_back({"$ROAD_Service", text(&Options::roadService)});
+    r.push_back({"$ECB_URL", text(&Options::ecbUrl)});
+    r.push_back({"$RDAP_Bootstrap", text(&Options::rdapBootstrap)});
+    r.push_back({"$WHOIS_Server", text(&Options::whoisServer)});
+    r.push_back({"$NOMINATIM_URL", text(&Options::nominatimUrl)});
+    r.push_back({"$OSRM_URL", text(&Options::osrmUrl)});
     return r;
 }
 
@@ -363,6 +371,14 @@ std::string FormatOptions(const Options &o) {
     Line(s, "$CurrencyTo", tt, n(o.currencyTo));
     Line(s, "$CurrencyAmount", t, FileText(o.currencyAmount));
     Line(s, "$CurrencyValue", t, FileText(o.currencyValue));
+    Line(s, "$CurrencyService", t, FileText(o.currencyService));
+    Line(s, "$WHOIS_Service", t, FileText(o.whoisService));
+    Line(s, "$ROAD_Service", t, FileText(o.roadService));
+    Line(s, "$ECB_URL", t, FileText(o.ecbUrl));
+    Line(s, "$RDAP_Bootstrap", t, FileText(o.rdapBootstrap));
+    Line(s, "$WHOIS_Server", t, FileText(o.whoisServer));
+    Line(s, "$NOMINATIM_URL", t, FileText(o.nominatimUrl));
+    Line(s, "$OSRM_URL", t, FileText(o.osrmUrl));
     return s;
 }
 

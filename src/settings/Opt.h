@@ -88,6 +88,13 @@ const std::vector<std::string> &NewsEngineNames();
 // The six built-in colour models.
 const std::vector<ColorModel> &BuiltInColorModels();
 
+// Today's services of the tools, as the options start.
+inline constexpr const char *kDefaultEcbUrl = "https://www.ecb.europa.eu/stats/eurofxref/";
+inline constexpr const char *kDefaultRdapBootstrap = "https://data.iana.org/rdap/dns.json";
+inline constexpr const char *kDefaultWhoisServer = "whois.iana.org";
+inline constexpr const char *kDefaultNominatimUrl = "https://nominatim.openstreetmap.org";
+inline constexpr const char *kDefaultOsrmUrl = "https://router.project-osrm.org";
+
 class Options {
 public:
     Options();
@@ -120,6 +127,16 @@ public:
     int currencyTo = 48;
     std::string currencyAmount = "1.0";
     std::string currencyValue = "0.00";
+    // Which service each tool asks ("auto", "classic", or today's: "ecb"; "rdap" or "whois";
+    // "osrm") and where today's services are.
+    std::string currencyService = "auto";
+    std::string whoisService = "auto";
+    std::string roadService = "auto";
+    std::string ecbUrl = kDefaultEcbUrl;
+    std::string rdapBootstrap = kDefaultRdapBootstrap;
+    std::string whoisServer = kDefaultWhoisServer;
+    std::string nominatimUrl = kDefaultNominatimUrl;
+    std::string osrmUrl = kDefaultOsrmUrl;
     bool mergeSameSite = false;    // "Merge results that lead to the same site"
     bool showEngineStatus = true;  // the engine status panel under the web list
 

@@ -36,7 +36,9 @@ std::string TypeOf(std::string_view key) {
                                     "$PROXY_Mode", "$PROXY_SocksLevel", "$StartupTAB", "$COLOR_Index",
                                     "$CurrencyFrom", "$CurrencyTo"};
     static const char *texts[] = {"$Language", "$PROXY_ADDR", "$PROXY_PORT", "$PROXY_USER", "$PROXY_PASS",
-                                  "$ExternalNavigator", "$DownloadAgent", "$CurrencyAmount", "$CurrencyValue"};
+                                  "$ExternalNavigator", "$DownloadAgent", "$CurrencyAmount", "$CurrencyValue",
+                                  "$CurrencyService", "$WHOIS_Service", "$ROAD_Service", "$ECB_URL",
+                                  "$RDAP_Bootstrap", "$WHOIS_Server", "$NOMINATIM_URL", "$OSRM_URL"};
     static const char *choices[] = {"$BrowseMode", "$SurfMode", "$DownloadMode"};
     for (auto f : flags) if (SameTextNoCase(key, f)) return "flag";
     if (StartsNoCase(key, "$WEBEngine_") || StartsNoCase(key, "$NEWSEngine_")) return "flag";

@@ -4,7 +4,9 @@
 #include "net/ServiceHosts.h"
 #include "toolkit/Misc.h"
 #include "tools/Currency.h"
+#include "tools/EcbSource.h"
 #include "tools/NumberText.h"
+#include "tools/ToolServices.h"
 
 #include <QPointer>
 
@@ -56,11 +58,58 @@ void CurrencyConverter::Cancel() {
     if (!busy_) return;
     ++generation_;
     if (client_->Busy()) client_->Abort();
+    if (ecb_) ecb_->Cancel();
     body_.clear();
     SetBusy(false);
 }
 
+void CurrencyConverter::SetNote(std::string note) {
+    if (note_ == note) return;
+    note_ = std::move(note);
+    emit noteChanged();
+}
+
+bool CurrencyConverter::StartEcb() {
+    if (from_ < 0 || to_ < 0) return false;
+    if (!ecb_) ecb_ = new EcbSource(env_.makeClient, env_.ecbFolder ? env_.ecbFolder() : std::string(),
+                                    env_.ecbUrl ? env_.ecbUrl() : std::string(kDefaultEcbUrl), this);
+    ++generation_;
+    const unsigned generation = generation_;
+    lastRequest_ = std::string("ECB ") + CurrencyTable()[size_t(from_)].code + " " + CurrencyTable()[size_t(to_)].code;
+    SetBusy(true);
+    if (env_.startSound) env_.startSound();
+    ecb_->Load(false, [this, generation](const EcbResult &r) {
+        if (generation != generation_ || !busy_) return;
+        std::optional<double> rate;
+        if (r.days.empty()) {
+            failure_ = r.failure.empty() ? "no rate yet" : r.failure;
+            SetNote(failure_);
+        } else {
+            const EcbDay &day = r.days.front();
+            rate = EcbCrossRate(day, CurrencyTable()[size_t(from_)].code, CurrencyTable()[size_t(to_)].code);
+            failure_ = rate ? "" : kNoReferenceRate;
+            // Kept rates shown offline say their date, and why they are not fresher.
+            SetNote(EcbRateCaption(day) + (r.failure.empty() ? "" : " (" + r.failure + ")"));
+        }
+        if (rate) {
+            lastRate_ = *rate;
+            SetShown(FormatGeneral(*rate * ReadDecimal(Trim(amount_)),
+                                   env_.separator ? env_.separator() : RegionalDecimalSeparator()));
+        } else if (!r.days.empty()) {
+            SetShown(kNoReferenceRate);
+        }
+        SetBusy(false);
+        if (!rate && env_.message && !(env_.closing && env_.closing())) env_.message(failure_);
+        emit finished(bool(rate));
+    });
+    return true;
+}
+
 bool CurrencyConverter::Start() {
+    if (env_.makeClient && ChooseToolService(env_.service ? env_.service() : "classic", kQuoteHostKey) == ToolService::Today) {
+        if (client_->Busy()) client_->Abort();
+        return StartEcb();
+    }
     const std::string path = QuoteRequestPath(from_, to_);
     if (path.empty()) return false;
     if (client_->Busy()) client_->Abort();
@@ -99,6 +148,7 @@ void CurrencyConverter::OnDone(int error) {
         if (auto value = ScanQuoteAnswer(work, keepGoing)) rate = RateFromValue(*value);
         if (!self || generation != generation_) return;  // cancelled or restarted meanwhile
     }
+    failure_ = rate ? "" : error != HttpOk ? HttpErrorText(error) : kNoRateMessage;
     if (rate) {
         lastRate_ = *rate;
         const double amount = ReadDecimal(Trim(amount_));
@@ -106,7 +156,7 @@ void CurrencyConverter::OnDone(int error) {
     }
     body_.clear();
     SetBusy(false);
-    if (!rate && env_.message && !(env_.closing && env_.closing())) env_.message(kNoRateMessage);
+    if (!rate && env_.message && !(env_.closing && env_.closing())) env_.message(failure_);
     emit finished(bool(rate));
 }
 

@@ -6,6 +6,7 @@
 // A conversion runs from Start() to `finished`. Changing a currency or flipping while it
 // runs aborts it, so that an answer is never shown under a pair it was not asked for.
 #include "net/Proxy.h"
+#include "search/HttpClientPort.h"
 
 #include <QObject>
 
@@ -23,7 +24,15 @@ struct CurrencyEnvironment {
     std::function<void()> pump;                       // lets pending events run
     std::function<bool()> closing;                    // the window is closing
     std::function<std::string()> separator;           // the regional decimal separator
+    // Today's reference rates: the choice ("auto", "classic", "ecb"), their clients, the
+    // server's folder of rate files and the data folder that keeps them. Without clients the
+    // classic quote service answers.
+    std::function<std::string()> service;
+    HttpClientFactory makeClient;
+    std::function<std::string()> ecbUrl, ecbFolder;
 };
+
+class EcbSource;
 
 inline constexpr const char *kNoRateMessage = "No exchange rate could be read.";
 
@@ -47,6 +56,10 @@ public:
     bool Busy() const { return busy_; }
     // Path and query of the last request sent.
     const std::string &LastRequest() const { return lastRequest_; }
+    // The line under the result: the reference rate's date, or why there is none.
+    const std::string &Note() const { return note_; }
+    // Why the last conversion read no rate ("" after one that did).
+    const std::string &Failure() const { return failure_; }
     THttpCli &Client() { return *client_; }
 
     // The convert button: aborts a request still running, sends the new one. False (and
@@ -63,11 +76,14 @@ signals:
     void selectionChanged();
     // A conversion ended (not after Cancel): found tells whether a rate was read.
     void finished(bool found);
+    void noteChanged();
 
 private:
     void OnData(const char *data, qsizetype n);
     void OnDone(int error);
     void SetBusy(bool on);
+    bool StartEcb();
+    void SetNote(std::string note);
 
     CurrencyEnvironment env_;
     THttpCli *client_;
@@ -79,6 +95,9 @@ private:
     bool busy_ = false;
     std::string body_;
     std::string lastRequest_;
+    std::string failure_;
+    std::string note_;
+    EcbSource *ecb_ = nullptr;
     int outstanding_ = 0;      // requests whose request-done event is still to come
     unsigned generation_ = 0;  // changes with every start and cancel
 };

@@ -6,6 +6,8 @@
 #include "search/HttpClientPort.h"
 #include "tools/Rdap.h"
 
+#include "settings/Opt.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -21,8 +23,6 @@ namespace qm {
 
 class ToolRequest;
 
-inline constexpr const char *kDefaultRdapBootstrap = "https://data.iana.org/rdap/dns.json";
-inline constexpr const char *kDefaultWhoisServer = "whois.iana.org";
 inline constexpr const char *kRdapBootstrapFile = "dns.json";
 
 // One question to a WHOIS server on port 43: the query and CR LF out, everything until the

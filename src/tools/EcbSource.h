@@ -5,6 +5,8 @@
 #include "search/HttpClientPort.h"
 #include "tools/EcbRates.h"
 
+#include "settings/Opt.h"
+
 #include <QObject>
 
 #include <ctime>
@@ -15,7 +17,6 @@ namespace qm {
 
 class ToolRequest;
 
-inline constexpr const char *kDefaultEcbUrl = "https://www.ecb.europa.eu/stats/eurofxref/";
 inline constexpr const char *kEcbDailyFile = "eurofxref-daily.xml";
 inline constexpr const char *kEcbHistoryFile = "eurofxref-hist-90d.xml";
 inline constexpr const char *kNoReferenceRate = "No reference rate for this currency";

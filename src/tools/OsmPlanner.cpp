@@ -51,7 +51,8 @@ void OsmPlanner::Place(const std::string &query, const char *which, std::functio
                       }
                       KnownPlaces()[query] = *place;
                       next(*place);
-                  });
+                  },
+                  1000);  // Nominatim's policy: one request a second for the whole program
 }
 
 void OsmPlanner::Plan(const std::string &fromQuery, const std::string &toQuery, bool shortest,

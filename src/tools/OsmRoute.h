@@ -4,6 +4,8 @@
 // steps. Plain functions on bytes and numbers, without a network.
 #include "tools/RoadPlanner.h"
 
+#include "settings/Opt.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +14,6 @@
 namespace qm {
 
 inline constexpr const char *kOsmAttribution = "\xC2\xA9 OpenStreetMap contributors";
-inline constexpr const char *kDefaultNominatimUrl = "https://nominatim.openstreetmap.org";
-inline constexpr const char *kDefaultOsrmUrl = "https://router.project-osrm.org";
 
 struct OsmPlace {
     double lat = 0, lon = 0;

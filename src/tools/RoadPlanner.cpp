@@ -2,6 +2,9 @@
 #include "tools/RoadPlanner.h"
 
 #include "net/HttpClients.h"
+#include "tools/OsmPlanner.h"
+#include "tools/ToolServices.h"
+
 #include "net/ServiceHosts.h"
 #include "toolkit/AtomicFile.h"
 #include "toolkit/Misc.h"
@@ -276,8 +279,51 @@ void RoadPlanner::setBusy(bool busy) {
     emit busyChanged(busy);
 }
 
+bool RoadPlanner::UsesToday() const {
+    return makeClient && ChooseToolService(service, RoadPlannerTexts(mode_).hostKey) ==
+                             ToolService::Today;
+}
+
+std::vector<RoadRow> RoadPlanner::PrintRows() const {
+    std::vector<RoadRow> rows = rows_;
+    if (!attribution_.empty()) rows.push_back({attribution_, ""});
+    return rows;
+}
+
 bool RoadPlanner::Request() {
     if (busy_) return false;
+    if (UsesToday()) {
+        if (!osm_) {
+            OsmSettings s;
+            if (!nominatimUrl.empty()) s.nominatimUrl = nominatimUrl;
+            if (!osrmUrl.empty()) s.osrmUrl = osrmUrl;
+            osm_ = new OsmPlanner(makeClient, s, this);
+        }
+        if (client_ && client_->Busy()) client_->Abort();
+        const bool europe = mode_ == RoadMode::Europe;
+        const std::string from = europe ? EuPlaceQuery(euFrom) : UsPlaceQuery(usFrom);
+        const std::string to = europe ? EuPlaceQuery(euTo) : UsPlaceQuery(usTo);
+        lastRequest_ = from + " -> " + to;
+        requestMode_ = mode_;
+        setBusy(true);
+        // "Fastest route" asks OSRM's route; the easier plan is its alternative.
+        osm_->Plan(from, to, europe || fastest, [this](const OsmPlan &plan) {
+            setBusy(false);
+            if (!plan.failure.empty()) {
+                // One row says why; the credit stays with the plan it belonged to.
+                attribution_.clear();
+                SetRows({{plan.failure, ""}});
+                emit notice(plan.failure);
+                emit finished(false);
+                return;
+            }
+            attribution_ = kOsmAttribution;
+            SetRows(OsrmPlanRows(plan.route, km_));
+            emit finished(true);
+        });
+        return true;
+    }
+    attribution_.clear();
     if (!client_) {
         client_ = MakeHttpClient(kToolLimits, {}, this).release();
         connect(client_, &THttpCli::OnDocData, this,
@@ -348,7 +394,11 @@ void RoadPlanner::Flip() {
 
 std::string RoadPlanner::SuggestedFileName() const { return RoadSuggestedName(mode_, usFrom, usTo, euFrom, euTo); }
 
-std::string RoadPlanner::SavedText() const { return RoadSavedText(mode_, usFrom, usTo, euFrom, euTo, rows_); }
+std::string RoadPlanner::SavedText() const {
+    std::string text = RoadSavedText(mode_, usFrom, usTo, euFrom, euTo, rows_);
+    if (!attribution_.empty()) text += "\r\n" + attribution_ + "\r\n";
+    return text;
+}
 
 bool RoadPlanner::SaveTo(const std::string &path) const { return WriteFileAtomic(path, SavedText()); }
 

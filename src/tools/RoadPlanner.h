@@ -8,6 +8,7 @@
 // `quillmar-cli route` drive the same RoadPlanner. Texts are UTF-8; page bytes are kept
 // as they arrive.
 #include "net/Proxy.h"
+#include "search/HttpClientPort.h"
 
 #include <QObject>
 
@@ -22,6 +23,7 @@
 namespace qm {
 
 class THttpCli;
+class OsmPlanner;
 
 enum class RoadMode : int { US = 0, Europe = 1 };
 
@@ -130,6 +132,17 @@ public:
     std::function<void()> pump;
     // True once the window closes: a running scan stops.
     std::function<bool()> closing;
+    // Today's services: the choice ("auto", "classic", "osrm"), their clients and their
+    // servers (Nominatim, OSRM). Without clients the classic planners answer.
+    std::string service = "classic";
+    HttpClientFactory makeClient;
+    std::string nominatimUrl, osrmUrl;
+    // The credit a plan of today's services carries ("" for the classic planners): shown
+    // under the plan, saved and printed with it.
+    const std::string &Attribution() const { return attribution_; }
+    // The rows as printed: the plan, then the credit.
+    std::vector<RoadRow> PrintRows() const;
+    bool UsesToday() const;
 
     RoadMode Mode() const { return mode_; }
     // A planner button: the mode, and for the European planner the kilometre box ticked
@@ -188,6 +201,8 @@ private:
     std::string lastRequest_;
     THttpCli *client_ = nullptr;
     std::string stream_;
+    OsmPlanner *osm_ = nullptr;
+    std::string attribution_;
 };
 
 }  // namespace qm

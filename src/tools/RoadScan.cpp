@@ -180,7 +180,8 @@ void AppendEuRoadTotals(std::vector<RoadRow> &rows) {
 
 void SwitchRoadUnits(std::vector<RoadRow> &rows, bool km) {
     for (auto &r : rows) {
-        if (r.step.empty() || Contains(r.step, "time:") || Contains(r.step, "km/h):")) continue;
+        // A row without a distance (a reason why there is no plan) has nothing to convert.
+        if (r.step.empty() || r.distance.empty() || Contains(r.step, "time:") || Contains(r.step, "km/h):")) continue;
         if (km && !Contains(r.distance, "km"))
             r.distance = FormatFixed2(FirstWordNumber(r.distance) * kKmPerMile) + " km";
         else if (!km && !Contains(r.distance, "miles"))

@@ -1,14 +1,11 @@
 #include "tools/ToolRequest.h"
 
 #include "net/HttpCli.h"
+#include "net/NetConfig.h"
 
 #include <QTimer>
 
 namespace qm {
-
-namespace {
-constexpr const char *kToolAgent = "Quillmar/1.22 (+https://www.quillmar.example/)";
-}
 
 std::string FetchFailure(const FetchAnswer &a) {
     if (a.error != HttpOk) return HttpErrorText(a.error);
@@ -28,11 +25,12 @@ void ToolRequest::Cancel() {
     body_.clear();
 }
 
-void ToolRequest::Get(const std::string &url, const std::string &accept, Done done) {
+void ToolRequest::Get(const std::string &url, const std::string &accept, Done done, int minHostIntervalMs) {
     Cancel();
     const unsigned generation = generation_;
     port_ = make_();
-    port_->SetAgent(kToolAgent);
+    port_->SetAgent(ProgramUserAgent());
+    port_->SetMinHostInterval(minHostIntervalMs);
     if (!accept.empty()) port_->SetAccept(accept);
     port_->SetUrl(url);
     port_->onData = [this, generation](std::string_view bytes) {

@@ -30,7 +30,8 @@ public:
 
     using Done = std::function<void(const FetchAnswer &)>;
     // Starts a GET of `url`; a request still running is dropped without a word.
-    void Get(const std::string &url, const std::string &accept, Done done);
+    // `minHostIntervalMs` paces requests to the host program-wide (a service's usage policy).
+    void Get(const std::string &url, const std::string &accept, Done done, int minHostIntervalMs = 0);
     // Drops the running request: its `done` never runs.
     void Cancel();
     bool Busy() const { return bool(port_); }

@@ -6,6 +6,7 @@
 #include "toolkit/DisplayText.h"
 #include "toolkit/ListFile.h"
 #include "toolkit/Misc.h"
+#include "tools/ToolServices.h"
 
 #include <QFileInfo>
 
@@ -187,6 +188,8 @@ bool LoadWhoisCache(const std::string &cacheFolder, std::string_view boxText, st
     return true;
 }
 
+std::string LookupFailedLine(const std::string &reason) { return "Lookup failed: " + reason; }
+
 // ---- WhoisLookup -------------------------------------------------------------------------
 
 WhoisLookup::WhoisLookup(WhoisEnvironment env, QObject *parent) : QObject(parent), env_(std::move(env)) {}
@@ -198,6 +201,7 @@ bool WhoisLookup::Checking() const { return check_ && check_->Busy(); }
 void WhoisLookup::Shutdown() {
     gateway_.reset();  // a client destroyed drops its request without events
     check_.reset();
+    today_.reset();
     SetRunning(false);
 }
 
@@ -214,6 +218,7 @@ WhoisLookup::Start WhoisLookup::Lookup(const std::string &boxText) {
     // this lookup's memo and cache.
     gateway_.reset();
     check_.reset();
+    today_.reset();
     boxText_ = domain;
     buffer_.clear();
     SetLines({});
@@ -222,6 +227,18 @@ WhoisLookup::Start WhoisLookup::Lookup(const std::string &boxText) {
     last_.query = WhoisQueryOf(domain);
     last_.request = WhoisGatewayAddress(last_.domain, env_.gatewayAddress ? env_.gatewayAddress() : std::string());
     SetRunning(true);
+
+    const std::string choice = env_.service ? env_.service() : "classic";
+    const DomainSettings settings = env_.domainSettings ? env_.domainSettings() : DomainSettings{};
+    const bool port43 = SameTextNoCase(choice, "whois");
+    if (env_.makeClient &&
+        ChooseToolService(choice, "whois") == ToolService::Today) {
+        last_.request = port43 ? "whois://" + settings.whoisServer : settings.bootstrapUrl;
+        today_ = std::make_unique<DomainLookup>(env_.makeClient, settings);
+        today_->Start(last_.domain, port43 ? DomainService::Whois : DomainService::Rdap,
+                      [this](const DomainResult &r) { OnTodayDone(r); });
+        return Start::Started;
+    }
 
     gateway_ = MakeHttpClient(kToolLimits, env_.proxy ? env_.proxy() : ProxySettings{});
     THttpCli *c = gateway_.get();
@@ -234,23 +251,50 @@ WhoisLookup::Start WhoisLookup::Lookup(const std::string &boxText) {
     return Start::Started;
 }
 
+void WhoisLookup::OnTodayDone(const DomainResult &r) {
+    if (today_) today_.release()->deleteLater();  // this runs inside its answer
+    last_.today = r;
+    last_.failure = r.failure;
+    if (!r.failure.empty()) {
+        SetLines({LookupFailedLine(r.failure)});  // the kept file stays as it was
+    } else if (r.facts.registered == false) {
+        last_.record.free = true;
+        ShowFree();
+    } else {
+        SetLines(r.lines);
+        SaveCache();
+    }
+    SetRunning(false);
+    emit gatewayDone();
+    emit finished();
+}
+
+void WhoisLookup::ShowFree() {
+    SetLines({T("This domain does not appear to be registered...")});
+    last_.registerAddress = WhoisRegisterAddress(last_.domain, env_.registerPage ? env_.registerPage() : std::string());
+    SaveCache();
+    const bool ask = !(env_.disableQuestion && env_.disableQuestion());
+    if (ask && env_.ask &&
+        env_.ask(T("This domain does not appear to be registered\n\n  Do you want to go ahead and register it?")) &&
+        last_.registerAddress && env_.openInBrowser)
+        env_.openInBrowser(*last_.registerAddress);
+}
+
 void WhoisLookup::OnGatewayDone(int error) {
-    const bool ok = error == HttpOk && gateway_ && gateway_->ResponseStatus() / 100 == 2 && !buffer_.empty();
+    const int status = gateway_ ? gateway_->ResponseStatus() : 0;
+    const bool ok = error == HttpOk && gateway_ && status / 100 == 2 && !buffer_.empty();
+    if (error != HttpOk) last_.failure = HttpErrorText(error);
+    else if (status / 100 != 2) last_.failure = "HTTP status " + std::to_string(status);
+    else if (buffer_.empty()) last_.failure = "empty answer";
     if (gateway_) gateway_.release()->deleteLater();  // this runs inside its signal
     last_.record = ok ? ParseWhoisReply(buffer_) : WhoisRecord{};
     buffer_.clear();
     const WhoisRecord &record = last_.record;
     bool checking = false;
+    if (ok && !record.shown) last_.failure = "the answer holds no record";
+    if (!last_.failure.empty()) SetLines({LookupFailedLine(last_.failure)});  // nothing saved
     if (record.shown && record.free) {
-        SetLines({T("This domain does not appear to be registered...")});
-        last_.registerAddress =
-            WhoisRegisterAddress(last_.domain, env_.registerPage ? env_.registerPage() : std::string());
-        SaveCache();
-        const bool ask = !(env_.disableQuestion && env_.disableQuestion());
-        if (ask && env_.ask &&
-            env_.ask(T("This domain does not appear to be registered\n\n  Do you want to go ahead and register it?")) &&
-            last_.registerAddress && env_.openInBrowser)
-            env_.openInBrowser(*last_.registerAddress);
+        ShowFree();
     } else if (record.shown) {
         SetLines(record.lines);
         lines_.emplace_back();
@@ -268,7 +312,7 @@ void WhoisLookup::OnGatewayDone(int error) {
         }
         if (!checking) OnCheckDone(HttpBadUrl);  // never sent: reported as a transport error
     }
-    // A transport error or a reply without two "<pre>" leaves the memo empty.
+    // A transport error or a reply without two "<pre>" leaves only the reason in the memo.
     SetRunning(false);
     emit gatewayDone();
     if (!checking) emit finished();

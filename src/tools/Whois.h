@@ -4,6 +4,8 @@
 // small cache file per domain. The pieces that read outside input are plain functions, so
 // the command line, the tests and the fuzz target use them without a network.
 #include "net/Proxy.h"
+#include "search/HttpClientPort.h"
+#include "tools/DomainLookup.h"
 #include "tools/NetToolsText.h"
 
 #include <QObject>
@@ -83,7 +85,15 @@ struct WhoisEnvironment {
     std::function<bool()> disableQuestion;               // $DisableWHOQuestion
     std::function<std::string()> gatewayAddress;         // $WHOIS_URL; empty: the default
     std::function<std::string()> registerPage;           // $WHOIS_SPONSOR; empty: the home site
+    // Today's services: the choice ("auto", "classic", "rdap", "whois"; unset: the classic
+    // gateway), their clients and where they are.
+    std::function<std::string()> service;
+    HttpClientFactory makeClient;
+    std::function<DomainSettings()> domainSettings;
 };
+
+// The memo's line for a lookup that got no answer.
+std::string LookupFailedLine(const std::string &reason);
 
 // The lookup of the "WHO" tab and of `quillmar-cli whois`.
 class WhoisLookup : public QObject {
@@ -111,6 +121,8 @@ public:
         std::optional<std::string> registerAddress;
         std::optional<std::string> serverLine;
         std::optional<std::string> cacheFile;  // the path written
+        std::optional<DomainResult> today;     // the answer of today's services, when asked
+        std::string failure;                   // why there is no answer ("" when there is one)
     };
     const Outcome &Last() const { return last_; }
 
@@ -124,6 +136,8 @@ signals:
 
 private:
     void OnGatewayDone(int error);
+    void OnTodayDone(const DomainResult &result);
+    void ShowFree();
     void OnCheckDone(int error);
     void SetLines(std::vector<std::string> lines);
     void Append(const std::string &line);
@@ -133,6 +147,7 @@ private:
 
     WhoisEnvironment env_;
     std::unique_ptr<THttpCli> gateway_, check_;
+    std::unique_ptr<DomainLookup> today_;
     std::string buffer_;
     std::string boxText_;  // the cleaned domain as the box shows it
     std::vector<std::string> lines_;

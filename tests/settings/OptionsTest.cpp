@@ -108,7 +108,15 @@ const char *const kDefaultFile =
     "$CurrencyFrom\t\t=\t154\r\n"
     "$CurrencyTo\t\t=\t48\r\n"
     "$CurrencyAmount\t=\t1.0\r\n"
-    "$CurrencyValue\t=\t0.00\r\n";
+    "$CurrencyValue\t=\t0.00\r\n"
+    "$CurrencyService\t=\tauto\r\n"
+    "$WHOIS_Service\t=\tauto\r\n"
+    "$ROAD_Service\t=\tauto\r\n"
+    "$ECB_URL\t=\thttps://www.ecb.europa.eu/stats/eurofxref/\r\n"
+    "$RDAP_Bootstrap\t=\thttps://data.iana.org/rdap/dns.json\r\n"
+    "$WHOIS_Server\t=\twhois.iana.org\r\n"
+    "$NOMINATIM_URL\t=\thttps://nominatim.openstreetmap.org\r\n"
+    "$OSRM_URL\t=\thttps://router.project-osrm.org\r\n";
 
 Options Parse(const std::string &text, const std::string &languageFolder = {}) {
     Options o;

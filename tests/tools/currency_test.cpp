@@ -179,7 +179,8 @@ TEST_F(CurrencyOnFakeWeb, NoRateLeavesThePanelAndSaysSo) {
     RouteServiceHostsTo(1);
     messages.clear();
     ASSERT_TRUE(Convert("2", "USD", "EUR"));
-    EXPECT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "connection refused");  // the reason, not "no rate"
     EXPECT_EQ(conv->Shown(), "1,84");
 }
 

@@ -3,6 +3,7 @@
 #include "support/SharedFakeWeb.h"
 #include "net/HttpCli.h"
 #include "net/NetConfig.h"
+#include "toolkit/AtomicFile.h"
 #include "tools/Whois.h"
 
 #include <QEventLoop>
@@ -126,21 +127,26 @@ TEST(WhoisLookup, ServerCheckOutcomes) {
     EXPECT_TRUE(r.CacheExists("refused.com"));
 }
 
-TEST(WhoisLookup, NothingShownLeavesTheMemoEmpty) {
+TEST(WhoisLookup, NothingShownSaysWhyAndKeepsTheCache) {
     Rig r;
     r.Run("nopre.com");
-    EXPECT_TRUE(r.lookup->Lines().empty());
+    EXPECT_EQ(r.lookup->Lines(), std::vector<std::string>{"Lookup failed: the answer holds no record"});
     EXPECT_FALSE(r.lookup->Last().serverLine);
     EXPECT_FALSE(r.CacheExists("nopre.com"));
     EXPECT_FALSE(r.lookup->Running());
 
-    // The gateway unreachable: the same.
+    // The gateway unreachable: the reason, and an earlier cache byte for byte as it was.
+    ASSERT_TRUE(SaveWhoisCache(r.tmp.path().toStdString(), "gone.com", {"Registrant: kept", ""}));
+    std::string before, after;
+    ASSERT_TRUE(ReadWholeFile(WhoisCachePath(r.tmp.path().toStdString(), "gone.com"), before));
     r.lookup = std::make_unique<WhoisLookup>(WhoisEnvironment{
         .cacheFolder = [&] { return r.tmp.path().toStdString(); },
         .gatewayAddress = [] { return std::string("http://127.0.0.1:1/cgi-bin/proxy.cgi?query="); }});
     r.Run("gone.com");
-    EXPECT_TRUE(r.lookup->Lines().empty());
-    EXPECT_FALSE(r.CacheExists("gone.com"));
+    ASSERT_EQ(r.lookup->Lines().size(), 1u);
+    EXPECT_EQ(r.lookup->Lines()[0].rfind("Lookup failed: ", 0), 0u) << r.lookup->Lines()[0];
+    ASSERT_TRUE(ReadWholeFile(WhoisCachePath(r.tmp.path().toStdString(), "gone.com"), after));
+    EXPECT_EQ(after, before);
 }
 
 TEST(WhoisLookup, HostilePageAndEncodedDomain) {

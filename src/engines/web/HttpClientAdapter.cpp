@@ -31,6 +31,7 @@ void THttpCliPort::SetCookie(const std::string &cookie) { cli_->Cookie = cookie;
 void THttpCliPort::SetReference(const std::string &referer) { cli_->Reference = referer; }
 void THttpCliPort::SetAgent(const std::string &agent) { cli_->Agent = agent; }
 void THttpCliPort::SetAccept(const std::string &accept) { cli_->Accept = accept; }
+void THttpCliPort::SetMinHostInterval(int ms) { cli_->MinHostIntervalMs = ms; }
 void THttpCliPort::GetAsync() { cli_->GetASync(); }
 void THttpCliPort::HeadAsync() { cli_->HeadASync(); }
 void THttpCliPort::Abort() { cli_->Abort(); }

@@ -29,6 +29,7 @@ public:
     void SetReference(const std::string &referer) override;
     void SetAgent(const std::string &agent) override;
     void SetAccept(const std::string &accept) override;
+    void SetMinHostInterval(int ms) override;
     void GetAsync() override;
     void HeadAsync() override;
     void Abort() override;
