@@ -1,6 +1,8 @@
 #include "tools/OsmRoute.h"
 
 #include "toolkit/Misc.h"
+#include "tools/JsonLine.h"
+#include "tools/Whois.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,14 +34,7 @@ std::optional<double> Number(const QJsonValue &v) {
     return d;
 }
 
-// A text of the answer with control characters made blanks (each becomes part of one row).
-std::string Str(const QJsonValue &v) {
-    if (!v.isString()) return {};
-    std::string s = v.toString().toStdString();
-    for (char &c : s)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-    return s;
-}
+std::string Str(const QJsonValue &v) { return JsonLineText(v); }
 
 std::string Coordinate(double v) {
     char text[64];
@@ -68,22 +63,6 @@ void Join(std::string &out, const std::string &part) {
     if (!p.empty()) out += (out.empty() ? "" : ", ") + p;
 }
 
-// Query text for a URL: unreserved bytes as they are, every other byte as %XX.
-std::string QueryEncode(std::string_view text) {
-    static const char *hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -118,7 +97,7 @@ std::string EuPlaceQuery(const RoadEuPlace &p) {
 }
 
 std::string NominatimSearchUrl(std::string_view server, std::string_view query) {
-    return Server(server) + "/search?q=" + QueryEncode(query) + "&format=jsonv2&limit=1";
+    return Server(server) + "/search?q=" + PercentEncodeDomain(query) + "&format=jsonv2&limit=1";
 }
 
 std::string OsrmRouteUrl(std::string_view server, const OsmPlace &from, const OsmPlace &to, bool alternatives) {

@@ -1,6 +1,7 @@
 #include "tools/Rdap.h"
 
 #include "toolkit/Misc.h"
+#include "tools/JsonLine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,15 +22,7 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-// A text of the answer, with control characters (line breaks included) made blanks: every
-// text becomes part of one memo line.
-std::string Str(const QJsonValue &v) {
-    if (!v.isString()) return {};
-    std::string s = v.toString().toStdString();
-    for (char &c : s)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-    return s;
-}
+std::string Str(const QJsonValue &v) { return JsonLineText(v); }
 
 QJsonObject ObjectOf(std::string_view json, bool &ok) {
     QJsonParseError error;
