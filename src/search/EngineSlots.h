@@ -12,10 +12,11 @@
 namespace qm {
 
 // How an engine that took part ended, as search reports give it: "aborted" (still at
-// work or cut short), "stopped" (its result limit), "error" (a transfer error), "http N"
-// (a status other than 200) or "ok".
+// work or cut short), "blocked" (the service refused us), "stopped" (its result limit),
+// "error" (a transfer error), "http N" (a status other than 200) or "ok".
 inline std::string EndStatusOf(const PagedRequest &e) {
     if (e.Busy() || e.CutShort()) return "aborted";
+    if (!e.BlockedReason().empty()) return "blocked";
     if (e.Stopped()) return "stopped";
     if (e.LastError() != 0) return "error";
     if (e.LastStatus() != 0 && e.LastStatus() != 200) return "http " + std::to_string(e.LastStatus());

@@ -6,8 +6,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
+
+// What a request sends beyond its address: a form or JSON body (POST), headers and the
+// user agent. Empty members leave the client's own settings.
+struct RequestOptions {
+    bool post = false;
+    std::string body;
+    std::string contentType;           // of the body; empty: a form
+    std::vector<std::string> headers;  // "Name: value"
+    std::string userAgent;
+    bool operator==(const RequestOptions &) const = default;
+};
 
 class HttpClientPort {
 public:
@@ -33,6 +45,12 @@ public:
     // rate limit); 0: none.
     virtual void SetMinHostInterval(int) {}
 
+    // Options of the next requests (a client that cannot send them keeps GET).
+    virtual void SetOptions(const RequestOptions &options) { options_ = options; }
+    const RequestOptions &Options() const { return options_; }
+    // The address's answer: GET, or POST when the options say so.
+    virtual void SendAsync() { GetAsync(); }
+
     virtual void GetAsync() = 0;
     virtual void HeadAsync() = 0;
     // Cancels the request in progress; no data event of it arrives afterwards, its done
@@ -54,6 +72,9 @@ public:
     std::function<void(std::string_view bytes)> onData;
     std::function<void(int error)> onDone;
     std::function<void(const std::string &setCookie)> onCookie;
+
+protected:
+    RequestOptions options_;
 };
 
 // Makes a client with the proxy settings of the options applied.

@@ -90,7 +90,8 @@ void PagedRequest::StartFirstPage() {
     client_->SetUrl(currentAddress_);
     client_->SetTag(slot_);
     ++fetched_;
-    client_->GetAsync();
+    PrepareFetch(currentAddress_);
+    client_->SendAsync();
 }
 
 void PagedRequest::FetchNext(const std::string &address) {
@@ -100,7 +101,8 @@ void PagedRequest::FetchNext(const std::string &address) {
     client_->SetUrl(address);
     ++fetched_;
     if (status_) status_->Fetching(slot_, fetched_);
-    client_->GetAsync();
+    PrepareFetch(address);
+    client_->SendAsync();
 }
 
 void PagedRequest::CountAdded() {
@@ -137,6 +139,8 @@ void PagedRequest::ReportIdle() {
     if (!status_) return;
     if (!failure_.empty()) {
         status_->Failed(slot_, failure_);
+    } else if (!blocked_.empty()) {
+        status_->Failed(slot_, blocked_);
     } else if (cutShort_) {
         status_->Stopped(slot_);
     } else if (lastError_ != 0 || (lastStatus_ != 0 && lastStatus_ != 200 && !notModified_)) {
@@ -196,12 +200,14 @@ void PagedRequest::OnDone(int error) {
             const size_t queuedBefore = queue_.size();
             const bool read = !page.empty() && ReadPage(page, address);
             unreadable_ = read && page.size() > kUnreadableSize && seen_ == seenBefore && queue_.size() == queuedBefore;
-            if (!unreadable_ && status_ && !doomed_) status_->PageReadable(slot_);
+            if (seen_ == seenBefore) blocked_ = BlockedBy(lastStatus_, page);
+            if (!blocked_.empty()) unreadable_ = false;
+            if (!unreadable_ && blocked_.empty() && status_ && !doomed_) status_->PageReadable(slot_);
         }
-        if (SearchRuns()) {
+        if (SearchRuns() && blocked_.empty()) {
             if (PastDeadline()) {
                 deadline_ = !NextPageUrl(queue_).empty();  // a page was left unfetched
-            } else if (fetched_ < kMaxPages) {
+            } else if (fetched_ < maxPages_) {
                 std::string next = NextPageUrl(queue_);
                 if (!next.empty()) {
                     FetchNext(next);
@@ -216,6 +222,7 @@ void PagedRequest::OnDone(int error) {
             }
         }
     }
+    if (SearchRuns() && error == 0 && lastStatus_ != 200 && pages_ == 0) blocked_ = BlockedBy(lastStatus_, body_);
     SetBusy(false);
 }
 

@@ -92,6 +92,10 @@ public:
     bool CutShort() const { return cutShort_; }
     bool PageLimitReached() const { return pageLimit_; }
     bool DeadlineReached() const { return deadline_; }
+    // The service refused to serve us (a bot check, a rate limit): why, or "".
+    const std::string &BlockedReason() const { return blocked_; }
+    // Pages this engine fetches at most (kMaxPages unless its definition says fewer).
+    void SetPageLimit(int pages) { maxPages_ = pages > 0 && pages < kMaxPages ? pages : kMaxPages; }
     int LastError() const { return lastError_; }
     int LastStatus() const { return lastStatus_; }
 
@@ -124,6 +128,14 @@ protected:
         (void)address;
         return false;
     }
+    // Sets the client up for the request of `address` (method, body, headers) before it is sent.
+    virtual void PrepareFetch(const std::string &address) { (void)address; }
+    // Whether an answer that gave no row says the service blocked us: the reason, or "".
+    // `page` is the body of any status; pages that gave rows are never asked about.
+    virtual std::string BlockedBy(int status, const std::string &page) const {
+        (void)status, (void)page;
+        return {};
+    }
 
     // Client events (connected by the constructor).
     void OnData(std::string_view bytes);
@@ -152,6 +164,8 @@ private:
     bool deadline_ = false;    // the run's deadline left pages unfetched
     int64_t startedMs_ = -1;   // when the engine began, on the deadline's clock
     std::string failure_;      // set by Fail
+    std::string blocked_;      // set when an answer was a block
+    int maxPages_ = kMaxPages;
     int pages_ = 0;
     int fetched_ = 0;
     int count_ = 0;

@@ -5,6 +5,7 @@
 #include "toolkit/Misc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -266,6 +267,65 @@ std::string HtmlEscape(std::string_view text) {
         default: out += c;
         }
     }
+    return out;
+}
+
+std::string HtmlToPlainText(std::string_view html) {
+    std::string out;
+    out.reserve(html.size());
+    auto blank = [&out] {
+        if (!out.empty() && out.back() != ' ') out += ' ';
+    };
+    for (size_t i = 0; i < html.size();) {
+        const char c = html[i];
+        if (c == '<' && i + 1 < html.size() &&
+            (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/' || html[i + 1] == '!')) {
+            const bool comment = html.substr(i, 4) == "<!--";
+            const size_t end = comment ? html.find("-->", i + 4) : html.find('>', i + 1);
+            if (end == std::string_view::npos) break;  // a cut tag: nothing after it is text
+            i = end + (comment ? 3 : 1);
+            continue;
+        }
+        if (c == '&') {
+            const size_t semi = html.find(';', i + 1);
+            if (semi != std::string_view::npos && semi - i <= 12) {
+                const std::string_view ref = html.substr(i, semi - i + 1);
+                std::string decoded;
+                if (ref.size() > 3 && ref[1] == '#') {
+                    const bool hex = ref[2] == 'x' || ref[2] == 'X';
+                    uint32_t n = 0;
+                    bool ok = ref.size() > (hex ? 4u : 3u);
+                    for (size_t k = hex ? 3 : 2; ok && k + 1 < ref.size(); ++k) {
+                        const char d = ref[k];
+                        int v = d >= '0' && d <= '9' ? d - '0'
+                                : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                                : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+                        ok = v >= 0 && n < 0x110000;
+                        n = n * (hex ? 16 : 10) + uint32_t(std::max(v, 0));
+                    }
+                    if (ok && n > 0 && n < 0x110000 && !(n >= 0xD800 && n < 0xE000))
+                        decoded = n >= 128 && n < 160 ? Utf8Of(Windows1252ToUnicode(static_cast<unsigned char>(n)))
+                                                      : Utf8Of(char32_t(n));
+                } else {
+                    for (const HtmlEntity &e : kEntities)
+                        if (ref == e.name) {
+                            decoded = e.text ? std::string(e.text) : Utf8Of(e.character);
+                            break;
+                        }
+                }
+                if (!decoded.empty()) {
+                    if (decoded == " ") blank();
+                    else out += decoded;
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        if (static_cast<unsigned char>(c) <= 32) blank();
+        else out += c;
+        ++i;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 

@@ -51,6 +51,12 @@ struct HistoryBox {
 // emitted as UTF-8, every other byte is kept.
 std::string CleanHtmlText(std::string_view text);
 
+// HTML as plain text, for fields of answers that hold markup (a JSON snippet, a result
+// title): every tag and comment removed, every character reference decoded (named ones of
+// the cleanup's table, decimal and hexadecimal ones of any Unicode character), runs of blanks
+// made one blank, both ends trimmed. Decoded characters are UTF-8; other bytes are kept.
+std::string HtmlToPlainText(std::string_view html);
+
 // Escapes "&", "<", ">" and both quotes for HTML text and attribute values (either quoting).
 std::string HtmlEscape(std::string_view text);
 

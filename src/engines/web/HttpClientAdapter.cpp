@@ -1,5 +1,6 @@
 #include "engines/web/HttpClientAdapter.h"
 
+#include "engines/web/TemplateDefinition.h"
 #include "engines/web/WebEngineTable.h"
 #include "net/HttpCli.h"
 #include "settings/Opt.h"
@@ -33,6 +34,24 @@ void THttpCliPort::SetAgent(const std::string &agent) { cli_->Agent = agent; }
 void THttpCliPort::SetAccept(const std::string &accept) { cli_->Accept = accept; }
 void THttpCliPort::SetMinHostInterval(int ms) { cli_->MinHostIntervalMs = ms; }
 void THttpCliPort::GetAsync() { cli_->GetASync(); }
+
+void THttpCliPort::SetOptions(const RequestOptions &options) {
+    // The agent and headers the client had before any options stay the default.
+    if (!optionsSet_) {
+        baseAgent_ = cli_->Agent;
+        optionsSet_ = true;
+    }
+    options_ = options;
+    cli_->Agent = options.userAgent.empty() ? baseAgent_ : options.userAgent;
+    cli_->ExtraHeaders = options.headers;
+    cli_->PostData = options.body;
+    cli_->ContentTypePost = options.contentType.empty() ? "application/x-www-form-urlencoded" : options.contentType;
+}
+
+void THttpCliPort::SendAsync() {
+    if (options_.post) cli_->PostASync();
+    else cli_->GetASync();
+}
 void THttpCliPort::HeadAsync() { cli_->HeadASync(); }
 void THttpCliPort::Abort() { cli_->Abort(); }
 bool THttpCliPort::Busy() const { return cli_->Busy(); }
@@ -63,6 +82,7 @@ WebSearchSettings WebSettingsFrom(const Options &opt) {
     s.cacheMode = opt.web.cacheMode;
     s.muteSounds = opt.muteWav;
     s.mergeSameSite = opt.mergeSameSite;
+    s.languageCode = LanguageCode(opt.language);
     const auto table = BuildWebEngineTable();
     s.engineEnabled.resize(table.size(), true);
     for (size_t i = 0; i < table.size(); ++i) {

@@ -30,6 +30,8 @@ public:
     void SetAgent(const std::string &agent) override;
     void SetAccept(const std::string &accept) override;
     void SetMinHostInterval(int ms) override;
+    void SetOptions(const RequestOptions &options) override;
+    void SendAsync() override;
     void GetAsync() override;
     void HeadAsync() override;
     void Abort() override;
@@ -43,6 +45,8 @@ public:
 
 private:
     std::unique_ptr<THttpCli> cli_;
+    std::string baseAgent_;
+    bool optionsSet_ = false;
 };
 
 // Clients with the proxy settings of `proxy()` and the bounds of `limits()` applied when each

@@ -1,11 +1,15 @@
 #include "engines/web/TemplateDefinition.h"
 #include "toolkit/AtomicFile.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <ostream>
 
 #include "search/ExpandQuery.h"
 #include "settings/DataRoot.h"
 #include "settings/KeyValue.h"
+#include "toolkit/JsonText.h"
 #include "toolkit/Misc.h"
 
 namespace qm {
@@ -182,14 +186,134 @@ void ResolveAddresses(TWebBot &bot) {
 
 namespace {
 // An address value is a method word and the address: the second word. A lone word gives no
-// address, which is worth telling whoever wrote the file.
-std::string AddressWord(const std::string &value, const char *key, const TWebBot &bot, std::vector<std::string> *notes) {
+// address, which is worth telling whoever wrote the file. "POST" takes the rest of the value,
+// after the address, as its body.
+std::string AddressWord(const std::string &value, const char *key, const TWebBot &bot, std::vector<std::string> *notes,
+                        bool *post = nullptr, std::string *body = nullptr) {
     std::string address = TMisc::NthWord(value, 2);
     if (address.empty() && !value.empty() && notes)
         notes->push_back(bot.listedName + ": " + key + " has one word; it needs two (\"GET\" and the address)");
+    if (post && body) {
+        *post = SameTextNoCase(TMisc::NthWord(value, 1), "POST");
+        body->clear();
+        int at = 0;
+        if (*post && TMisc::FindNthWord(value, 3, at)) *body = Trim(std::string_view(value).substr(size_t(at)));
+    }
     return address;
 }
+
+// Numbers of a value, separated by anything that is not a digit.
+std::vector<int> Numbers(std::string_view value) {
+    std::vector<int> out;
+    int n = -1;
+    for (char c : value) {
+        if (c >= '0' && c <= '9') {
+            n = (n < 0 ? 0 : n * 10) + (c - '0');
+            if (n > 99999) n = 99999;
+        } else if (n >= 0) {
+            out.push_back(n);
+            n = -1;
+        }
+    }
+    if (n >= 0) out.push_back(n);
+    return out;
+}
+
+void SetColumn(TWebBot &bot, const char *column, const std::string &path) {
+    for (auto &c : bot.columns)
+        if (c.column == column) {
+            c.path = path;
+            return;
+        }
+    bot.columns.push_back({column, path});
+}
+
+bool Yes(std::string_view v) { return SameTextNoCase(v, "YES"); }
+
+// The percent-encoding of a field put into a link: unreserved characters and those that
+// read well in a path stay, blanks become `blankAs` when given.
+std::string EncodeField(std::string_view value, std::string_view blankAs) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : value) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == ' ' && !blankAs.empty()) {
+            out += blankAs;
+        } else if (std::isalnum(b) || std::strchr("-._~:/(),!*'@", c) != nullptr) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
+std::string JsonStringContent(std::string_view text) {
+    std::string quoted;
+    AppendJsonString(quoted, text);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 }  // namespace
+
+std::string EncodeLinkField(std::string_view value, std::string_view blankAs) { return EncodeField(value, blankAs); }
+
+std::string TWebBot::ColumnPath(std::string_view column) const {
+    for (const auto &c : columns)
+        if (c.column == column) return c.path;
+    return {};
+}
+
+bool TWebBot::PagedByNumber() const {
+    const std::string &a = AddressFor(mode);
+    const std::string &b = body[size_t(mode)];
+    for (const char *p : {"[PAGE]", "[OFFSET]"})
+        if (TMisc::FindNoCasePos(a, p) != std::string::npos || TMisc::FindNoCasePos(b, p) != std::string::npos)
+            return true;
+    return !pageUrl.empty();
+}
+
+TBotRequest TWebBot::Request(std::string_view expandedQuery, std::string_view lang, int index) const {
+    const bool further = index > 0 && !pageUrl.empty();
+    std::string url = further ? pageUrl : AddressFor(mode);
+    std::string form = further ? pageBody : body[size_t(mode)];
+    TBotRequest r;
+    r.options.post = further ? pagePost : post[size_t(mode)];
+    const bool offset = TMisc::FindNoCasePos(url + form, "[OFFSET]") != std::string::npos;
+    const int start = pageStart >= 0 ? pageStart : offset ? 0 : 1;
+    const int step = pageStep >= 0 ? pageStep : offset ? 10 : 1;
+    const std::string number = std::to_string(start + step * std::max(index, 0));
+    const std::string jsonQuery = JsonStringContent(expandedQuery);
+    const bool jsonBody = TMisc::FindNoCasePos(postContent, "json") != std::string::npos;
+    for (std::string *t : {&url, &form}) {
+        *t = TMisc::ReplaceFirst(*t, "[QRY]", t == &form && jsonBody ? jsonQuery : EncodeQueryForAddress(expandedQuery));
+        for (const char *p : {"[PAGE]", "[OFFSET]"})
+            while (TMisc::FindNoCasePos(*t, p) != std::string::npos) *t = TMisc::ReplaceFirst(*t, p, number);
+        while (TMisc::FindNoCasePos(*t, "[LANG]") != std::string::npos) *t = TMisc::ReplaceFirst(*t, "[LANG]", lang);
+    }
+    r.url = std::move(url);
+    if (r.options.post) {
+        r.options.body = std::move(form);
+        r.options.contentType = postContent;
+    }
+    r.options.headers = headers;
+    r.options.userAgent = SameTextNoCase(userAgent, "BROWSER") ? std::string(kBrowserUserAgent) : userAgent;
+    return r;
+}
+
+std::string LanguageCode(std::string_view name) {
+    static const std::pair<const char *, const char *> kCodes[] = {
+        {"English", "en"}, {"French", "fr"}, {"German", "de"}, {"Spanish", "es"}, {"Dutch", "nl"},
+        {"Francais", "fr"}, {"Deutsch", "de"}, {"Espanol", "es"}, {"Nederlands", "nl"}};
+    const std::string n = Trim(name);
+    for (const auto &[lang, code] : kCodes)
+        if (SameTextNoCase(n, lang)) return code;
+    for (const auto &[lang, code] : kCodes)  // a code given as such
+        if (SameTextNoCase(n, code)) return code;
+    return "en";
+}
 
 void LoadEngineDefinition(const StringLines &lines, std::string_view tag, TWebBot &bot,
                           std::vector<std::string> *notes) {
@@ -216,10 +340,40 @@ void LoadEngineDefinition(const StringLines &lines, std::string_view tag, TWebBo
         if (KeyValueBeforeEquals(line, "Category", v)) bot.category = v;
         if (KeyValueBeforeEquals(line, "Type", v)) bot.typeMark = SameTextNoCase(v, "BF") ? 0 : 1;
         if (KeyValueBeforeEquals(line, "UsedByDefault", v)) bot.included = SameTextNoCase(v, "YES") ? 1 : 0;
-        if (KeyValueBeforeEquals(line, "ALLURL", v)) bot.allUrl = AddressWord(v, "ALLURL", bot, notes);
-        if (KeyValueBeforeEquals(line, "ANYURL", v)) bot.anyUrl = AddressWord(v, "ANYURL", bot, notes);
-        if (KeyValueBeforeEquals(line, "BOOLURL", v)) bot.boolUrl = AddressWord(v, "BOOLURL", bot, notes);
-        if (KeyValueBeforeEquals(line, "EXACTURL", v)) bot.exactUrl = AddressWord(v, "EXACTURL", bot, notes);
+        auto address = [&](const char *key, std::string &url, SearchMode m) {
+            if (KeyValueBeforeEquals(line, key, v))
+                url = AddressWord(v, key, bot, notes, &bot.post[size_t(m)], &bot.body[size_t(m)]);
+        };
+        address("ALLURL", bot.allUrl, SearchMode::All);
+        address("ANYURL", bot.anyUrl, SearchMode::Any);
+        address("BOOLURL", bot.boolUrl, SearchMode::Bool);
+        address("EXACTURL", bot.exactUrl, SearchMode::Exact);
+        if (KeyValueBeforeEquals(line, "PageURL", v)) bot.pageUrl = AddressWord(v, "PageURL", bot, notes, &bot.pagePost, &bot.pageBody);
+        if (KeyValueBeforeEquals(line, "PostContent", v)) bot.postContent = v;
+        if (KeyValueBeforeEquals(line, "Header", v) && v.find(':') != std::string::npos) bot.headers.push_back(v);
+        if (KeyValueBeforeEquals(line, "UserAgent", v)) bot.userAgent = v;
+        if (KeyValueBeforeEquals(line, "PageStart", v)) bot.pageStart = std::max(0, kv::ToInt(v));
+        if (KeyValueBeforeEquals(line, "PageStep", v)) bot.pageStep = std::max(0, kv::ToInt(v));
+        if (KeyValueBeforeEquals(line, "PageLimit", v)) bot.pageLimit = std::max(0, kv::ToInt(v));
+        if (KeyValueBeforeEquals(line, "HostInterval", v)) bot.hostInterval = std::max(0, kv::ToInt(v));
+        if (KeyValueBeforeEquals(line, "Format", v)) bot.format = SameTextNoCase(v, "JSON") ? AnswerFormat::Json : AnswerFormat::Html;
+        if (KeyValueBeforeEquals(line, "ResultList", v)) bot.resultList = v;
+        if (KeyValueBeforeEquals(line, "TitleField", v)) SetColumn(bot, "title", v);
+        if (KeyValueBeforeEquals(line, "LinkField", v)) SetColumn(bot, "link", v);
+        if (KeyValueBeforeEquals(line, "TextField", v)) SetColumn(bot, "text", v);
+        if (KeyValueBeforeEquals(line, "LinkFrom", v)) bot.linkFrom = v;
+        if (KeyValueBeforeEquals(line, "BlankAs", v)) bot.blankAs = v;
+        if (KeyValueBeforeEquals(line, "PlainText", v)) bot.plainText = Yes(v);
+        if (KeyValueBeforeEquals(line, "UnwrapParam", v)) bot.unwrap.param = v;
+        if (KeyValueBeforeEquals(line, "UnwrapBase64", v)) {
+            // "u=a1": the parameter, then the prefix before the encoded address
+            const size_t eq = v.find('=');
+            bot.unwrap.base64Param = Trim(std::string_view(v).substr(0, eq));
+            bot.unwrap.base64Prefix = eq == std::string::npos ? "" : Trim(std::string_view(v).substr(eq + 1));
+        }
+        if (KeyValueBeforeEquals(line, "UnwrapPath", v)) bot.unwrap.pathMarker = v;
+        if (KeyValueBeforeEquals(line, "BlockStatus", v)) bot.blockStatuses = Numbers(v);
+        if (KeyValueBeforeEquals(line, "BlockMarker", v) && !v.empty()) bot.blockMarkers.push_back(v);
         if (KeyValueBeforeEquals(line, "LinkAreaStartAt", v)) bot.linkAreaStartAt = v;
         if (KeyValueBeforeEquals(line, "LinkAreaStopAt", v)) bot.linkAreaStopAt = v;
         if (KeyValueBeforeEquals(line, "LinkTemplate", v)) bot.linkTemplateText = v;
@@ -231,6 +385,7 @@ void LoadEngineDefinition(const StringLines &lines, std::string_view tag, TWebBo
     if (!engineSet) bot.engineName = bot.listedName;
 
     ResolveAddresses(bot);
+    bot.pageUrl = TMisc::ReplaceFirst(bot.pageUrl, "[ALLURL]", bot.allUrl);
     const std::string who = bot.listedName.empty() ? bot.engineName : bot.listedName;
     bot.linkTemplate = CompileTemplate(bot.linkTemplateText, notes, who + ": LinkTemplate");
     bot.nextTemplate = CompileTemplate(bot.nextTemplateText, notes, who + ": NextTemplate");

@@ -10,12 +10,14 @@
 //
 // A template compiles to a list of segments. Each segment is a kind (what to do with the
 // text it passes over) and an end landmark (the literal text that ends it).
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "search/HttpClientPort.h"
 #include "search/SearchMode.h"
 
 namespace qm {
@@ -53,6 +55,36 @@ inline constexpr size_t kMaxGroupLineLength = 2048;
 TemplateSegments CompileTemplate(std::string_view text, std::vector<std::string> *notes = nullptr,
                                  std::string_view what = "template");
 
+// How a definition reads its answers: a result page through the templates, or a JSON
+// answer through field names.
+enum class AnswerFormat : std::uint8_t { Html, Json };
+
+// Where the real address hides in a click-through link ("UnwrapParam", "UnwrapBase64",
+// "UnwrapPath"); empty members do nothing.
+struct LinkUnwrap {
+    std::string param;         // a query parameter holding the percent-encoded address ("uddg")
+    std::string base64Param;   // a parameter holding a prefix and the address in base64url ("u")
+    std::string base64Prefix;  // that prefix ("a1")
+    std::string pathMarker;    // a path part "/RU=<percent-encoded address>/"
+    bool Any() const { return !param.empty() || !base64Param.empty() || !pathMarker.empty(); }
+};
+
+// One named value of a JSON result: the column it fills and the dotted path of the field.
+struct JsonColumn {
+    std::string column;  // "title", "link", "text" (more columns may be named)
+    std::string path;    // "meta.title"
+};
+
+// One request of a definition, ready for the client.
+struct TBotRequest {
+    std::string url;
+    RequestOptions options;
+};
+
+// A browser-like user agent, sent only by definitions that ask for it ("UserAgent = BROWSER").
+inline constexpr const char *kBrowserUserAgent =
+    "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
+
 // One engine definition.
 struct TWebBot {
     std::string listedName;  // the name under which the group file lists it
@@ -67,6 +99,39 @@ struct TWebBot {
     TemplateSegments linkTemplate;
     TemplateSegments nextTemplate;
     bool hasBlock = false;  // a definition block was found for the listed name
+
+    // ---- Request: what is sent beyond the address ----
+    // "POST" as an address's first word, and its form body (the rest of the value), by mode.
+    std::array<bool, kSearchModeCount> post{};
+    std::array<std::string, kSearchModeCount> body;
+    std::string pageUrl, pageBody;  // "PageURL": the address of further pages (index 1 on)
+    bool pagePost = false;
+    std::string postContent;           // "PostContent": type of a body ("application/json")
+    std::vector<std::string> headers;  // "Header = Name: value", in order
+    std::string userAgent;             // "UserAgent": "" the program's own, "BROWSER", or as written
+    int pageStart = -1, pageStep = -1;  // "PageStart", "PageStep" (-1: by the placeholder)
+    int pageLimit = 0;                  // "PageLimit": pages read at most (0: no limit of its own)
+    int hostInterval = 0;               // "HostInterval": ms between two requests to its host
+
+    // ---- Answer ----
+    AnswerFormat format = AnswerFormat::Html;  // "Format = JSON"
+    std::string resultList;                    // "ResultList": dotted path of the results array
+    std::vector<JsonColumn> columns;           // "TitleField", "LinkField", "TextField"
+    std::string linkFrom;                      // "LinkFrom": link made of fields ("[title]")
+    std::string blankAs;                       // "BlankAs": blanks of fields put into LinkFrom
+    bool plainText = false;                    // "PlainText = YES": every tag removed from titles, texts
+    LinkUnwrap unwrap;
+    std::vector<int> blockStatuses;            // "BlockStatus = 202 403 429"
+    std::vector<std::string> blockMarkers;     // "BlockMarker = anomaly-modal" (several)
+
+    // The column path of a JSON answer ("" when not given).
+    std::string ColumnPath(std::string_view column) const;
+    // Whether further pages come by number ([PAGE], [OFFSET] or a PageURL).
+    bool PagedByNumber() const;
+    // The request of result page `index` (0: the first) for a query already expanded for the
+    // definition's mode, in language `lang` ("en"). The query goes into the address as
+    // RequestAddress puts it, into a JSON body as a JSON string's content.
+    TBotRequest Request(std::string_view expandedQuery, std::string_view lang, int index = 0) const;
 
     // The query address of a search mode (before the query is put in).
     const std::string &AddressFor(SearchMode m) const;
@@ -86,6 +151,13 @@ StringLines SplitGroupLines(std::string_view bytes);
 // the four addresses, in the fixed order All, Any, Bool, Exact; each address sees the
 // resolved form of the ones before it and the raw form of the ones after it.
 void ResolveAddresses(TWebBot &bot);
+
+// A field's value as put into a link: percent-encoded, blanks as `blankAs` when given.
+std::string EncodeLinkField(std::string_view value, std::string_view blankAs);
+
+// The language code of [LANG] for a language file's name ("French" gives "fr"); "en" for
+// any language without a code of its own.
+std::string LanguageCode(std::string_view languageName);
 
 // Fills `bot` from the block of `lines` that starts at the first line holding `tag` (e.g.
 // "<%Foo>", ignoring case) and ends at the first later line holding the closing tag

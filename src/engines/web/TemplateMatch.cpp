@@ -1,8 +1,10 @@
 #include "engines/web/TemplateMatch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engines/web/WebReadersFrame.h"
+#include "engines/web/DefinitionAnswers.h"
 #include "toolkit/Misc.h"
 
 namespace qm {
@@ -78,7 +80,7 @@ TemplateArea FindArea(std::string_view page, std::string_view startAt, std::stri
 
 void WalkTemplate(std::string_view page, TemplateArea area, const TemplateSegments &segments,
                   std::string_view baseUrl, const std::function<bool()> &keepReading,
-                  const std::function<bool(TemplateRecord &)> &onRecord) {
+                  const std::function<bool(TemplateRecord &)> &onRecord, size_t linkLimit) {
     if (segments.empty()) return;
     if (area.stop > page.size()) area.stop = page.size();
     if (area.start >= area.stop) return;
@@ -122,7 +124,8 @@ void WalkTemplate(std::string_view page, TemplateArea area, const TemplateSegmen
         // The whole landmark is found: the capture runs up to its first byte.
         const size_t first = recent[(taken - len) % len];
         size_t n = first - capStart;
-        if (n > kMaxField) n = kMaxField;
+        const size_t limit = IsAddressKind(segments[seg].kind) ? std::max(linkLimit, kMaxField) : kMaxField;
+        if (n > limit) n = limit;
         std::string capture(page.substr(capStart, n));
         for (char &b : capture)
             if (IsLineByte(b)) b = ' ';
@@ -164,19 +167,23 @@ ResultRow RecordRow(const TemplateRecord &r, const std::string &engineName) {
     return row;
 }
 
+bool OfferRecord(const TWebBot &bot, TemplateRecord &rec, ReaderSink &sink, int &added) {
+    FinishRecord(bot, rec);
+    const bool makesRow = bot.format == AnswerFormat::Json ? !rec.title.empty() && !rec.link.empty() : RecordMakesRow(rec);
+    if (!makesRow) return true;
+    ResultRow row = RecordRow(rec, sink.EngineName());
+    if (readers::HasControlBytes(row.Address()) || sink.IsDuplicateUrl(row.Address())) return true;
+    ++added;
+    return sink.AddResult(std::move(row));
+}
+
 int MatchTemplate(const TWebBot &bot, std::string_view page, ReaderSink &sink) {
     const TemplateArea area = FindArea(page, bot.linkAreaStartAt, bot.linkAreaStopAt);
-    const std::string engine = sink.EngineName();
     int added = 0;
     WalkTemplate(
         page, area, bot.linkTemplate, bot.baseUrl, [&] { return sink.KeepReading(); },
-        [&](TemplateRecord &rec) {
-            if (!RecordMakesRow(rec)) return true;
-            ResultRow row = RecordRow(rec, engine);
-            if (readers::HasControlBytes(row.Address()) || sink.IsDuplicateUrl(row.Address())) return true;
-            ++added;
-            return sink.AddResult(std::move(row));
-        });
+        [&](TemplateRecord &rec) { return OfferRecord(bot, rec, sink, added); },
+        bot.unwrap.Any() ? kMaxWrappedLink : kMaxField);
     return added;
 }
 

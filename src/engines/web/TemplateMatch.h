@@ -37,10 +37,15 @@ struct TemplateRecord {
 
 // Walks `area` of `page` with `segments`, handing each complete record to `onRecord`
 // (which returns false to stop). `keepReading` is called before positions 0, 512, 1024, ...
-// of the area; false ends the walk at once. Captures are cut to kMaxField bytes.
+// of the area; false ends the walk at once. Captures are cut to kMaxField bytes, links and
+// locations to `linkLimit` when that is more.
 void WalkTemplate(std::string_view page, TemplateArea area, const TemplateSegments &segments,
                   std::string_view baseUrl, const std::function<bool()> &keepReading,
-                  const std::function<bool(TemplateRecord &)> &onRecord);
+                  const std::function<bool(TemplateRecord &)> &onRecord, size_t linkLimit = kMaxField);
+
+// Longest link a definition that unwraps click-through links captures (they carry the
+// real address inside, often beyond kMaxField).
+inline constexpr size_t kMaxWrappedLink = 4096;
 
 // The row rule: a record with a title and a description makes a row when it has a link;
 // any other record makes a row when it has a location.
@@ -49,6 +54,11 @@ bool RecordMakesRow(const TemplateRecord &record);
 // The row of a record: Site = title, Location = link, Source = engine name,
 // Description = description, URL = location.
 ResultRow RecordRow(const TemplateRecord &record, const std::string &engineName);
+
+// Offers one record of a definition to the list: unwrapped and cleaned as the definition
+// says (FinishRecord), then added when it makes a row (a JSON record: a title and a link)
+// whose address is new. Returns whether to read on; `added` counts the rows added.
+bool OfferRecord(const TWebBot &bot, TemplateRecord &record, ReaderSink &sink, int &added);
 
 // Fills the result list from the link area of a page with the definition's link template.
 // A row whose address is already listed is left out; the sink counts each row added and

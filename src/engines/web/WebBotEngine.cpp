@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <algorithm>
 
+#include "engines/web/DefinitionAnswers.h"
 #include "engines/web/TemplateMatch.h"
 #include "search/EngineRegistry.h"
 #include "search/ExpandQuery.h"
@@ -19,17 +20,21 @@ long LimitNumber(const std::string &text) { return long(Atol(text)); }
 // ---------------------------------------------------------------- TWebBotEngine
 
 TWebBotEngine::TWebBotEngine(TemplateSearchController &controller, int slot, const TWebBot &definition,
-                             bool included, long maximum, const std::string &query)
+                             bool included, long maximum, const std::string &query, const std::string &lang)
     : PagedRequest(SearchKind::WebBot, slot,
                    controller.Web().Environment().makeClient ? controller.Web().Environment().makeClient() : nullptr,
                    &controller.Status()),
       controller_(&controller),
       definition_(definition),
       included_(included),
-      maximum_(maximum) {
+      maximum_(maximum),
+      lang_(lang) {
     if (!client_ || !included_) return;
+    SetPageLimit(definition_.pageLimit);
     expandedQuery_ = ExpandQueryText(definition_.mode, query);
-    firstAddress_ = definition_.RequestAddress(expandedQuery_);
+    TBotRequest first = definition_.Request(expandedQuery_, lang_, 0);
+    if (!definition_.AddressFor(definition_.mode).empty()) firstAddress_ = first.url;
+    requests_.emplace_back(first.url, first.options);
     size_t host = firstAddress_.find("://");
     if (host != std::string::npos) searchHost_ = firstAddress_.substr(0, firstAddress_.find('/', host + 3));
     if (!firstAddress_.empty()) QueueFirstPage(firstAddress_);
@@ -60,9 +65,48 @@ void TWebBotEngine::WentIdle() {
     if (controller_) controller_->run_.EngineWentIdle();
 }
 
+void TWebBotEngine::PrepareFetch(const std::string &address) {
+    if (!client_) return;
+    // Further pages found on a page are fetched as the first one, by GET.
+    RequestOptions options = requests_.empty() ? RequestOptions{} : requests_.front().second;
+    options.post = false;
+    options.body.clear();
+    for (const auto &[queued, sent] : requests_)
+        if (queued == address) {
+            options = sent;
+            break;
+        }
+    client_->SetOptions(options);
+}
+
+std::string TWebBotEngine::BlockedBy(int status, const std::string &page) const {
+    return BlockedAnswer(definition_, status, page);
+}
+
+bool TWebBotEngine::QueueNumberedPage(int index) {
+    TBotRequest next = definition_.Request(expandedQuery_, lang_, index);
+    if (!Queue().AddPage(next.url)) return false;
+    requests_.emplace_back(next.url, std::move(next.options));
+    return true;
+}
+
 bool TWebBotEngine::ReadPage(const std::string &page, const std::string &address) {
-    MatchTemplate(definition_, page, *this);
-    if (SearchRuns() && !Stopped()) MatchNextTemplate(definition_, page, address, *this);
+    const int before = Count();
+    if (definition_.format == AnswerFormat::Json) {
+        int added = 0;
+        for (TemplateRecord &r : ReadJsonRecords(definition_, page, lang_))
+            if (!SearchRuns() || !OfferRecord(definition_, r, *this, added)) break;
+    } else {
+        MatchTemplate(definition_, page, *this);
+    }
+    if (!SearchRuns() || Stopped()) return true;
+    if (definition_.PagedByNumber()) {
+        // The next page by number, while pages add addresses not listed before.
+        if (Count() > before && (definition_.pageLimit == 0 || pageIndex_ + 1 < definition_.pageLimit))
+            QueueNumberedPage(++pageIndex_);
+    } else {
+        MatchNextTemplate(definition_, page, address, *this);
+    }
     return true;
 }
 
@@ -129,7 +173,7 @@ void TemplateSearchController::StartTemplateSearch(const std::string &typed, con
     for (size_t i = 0; i < n; ++i) {
         const TWebBot &def = defs[i];
         const bool included = taking[i].second;
-        auto *e = new TWebBotEngine(*this, int(i), def, included, run_.Maximum(), run_.Query());
+        auto *e = new TWebBotEngine(*this, int(i), def, included, run_.Maximum(), run_.Query(), s.languageCode);
         e->searchId_ = id;
         slots_.Put(int(i), e);
         EngineRegistry::Instance().Set(SearchKind::WebBot, int(i), e);

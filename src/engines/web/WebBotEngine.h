@@ -30,7 +30,7 @@ class TemplateSearchController;
 class TWebBotEngine : public PagedRequest, public ReaderSink {
 public:
     TWebBotEngine(TemplateSearchController &controller, int slot, const TWebBot &definition, bool included,
-                  long maximum, const std::string &query);
+                  long maximum, const std::string &query, const std::string &lang = "en");
     ~TWebBotEngine() override;
 
     // ReaderSink
@@ -52,15 +52,21 @@ protected:
     bool SearchRuns() const override;
     bool ReadPage(const std::string &page, const std::string &address) override;
     void WentIdle() override;
+    void PrepareFetch(const std::string &address) override;
+    std::string BlockedBy(int status, const std::string &page) const override;
 
 private:
     friend class TemplateSearchController;
+    // Queues result page `index` by number; false when its address was queued before.
+    bool QueueNumberedPage(int index);
 
     TemplateSearchController *controller_;
     const TWebBot definition_;  // a copy: the table may be reloaded during the search
     bool included_;
     long maximum_;
-    std::string expandedQuery_, firstAddress_, searchHost_;
+    std::string expandedQuery_, firstAddress_, searchHost_, lang_;
+    std::vector<std::pair<std::string, RequestOptions>> requests_;  // what each queued address sends
+    int pageIndex_ = 0;  // of the last page queued by number
     unsigned searchId_ = 0;
 };
 

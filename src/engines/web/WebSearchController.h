@@ -43,6 +43,7 @@ struct WebSearchSettings {
     bool muteSounds = false;         // $MuteWAV
     std::vector<bool> engineEnabled; // ticks of the engine list by row; missing rows use the default
     bool mergeSameSite = false;      // $WEB_MergeSameSite: one row per site, counting its engines
+    std::string languageCode = "en"; // of the chosen language, for definitions' [LANG]
 };
 
 // What the controller needs from its surroundings (beyond the hooks every search kind

@@ -33,6 +33,7 @@ struct ScriptedPage {
 
 struct ScriptedRequest {
     std::string method, url, cookie, referer;
+    RequestOptions options;  // as the request object set them
 };
 
 class ScriptedWeb {
@@ -107,6 +108,7 @@ public:
     void SetCookie(const std::string &c) override { cookie_ = c; }
     void SetReference(const std::string &r) override { referer_ = r; }
     void GetAsync() override { Start("GET"); }
+    void SendAsync() override { Start(Options().post ? "POST" : "GET"); }
     void HeadAsync() override { Start("HEAD"); }
     void Abort() override {
         if (!busy_) return;
@@ -134,7 +136,7 @@ private:
         status_ = 0;
         location_ = url_;
         const unsigned g = ++gen_;
-        web_.log.push_back({method, url_, cookie_, referer_});
+        web_.log.push_back({method, url_, cookie_, referer_, Options()});
         auto it = web_.pages.find(url_);
         ScriptedPage page = it == web_.pages.end() ? ScriptedPage{404, "not found"} : it->second;
         if (page.never) return;
