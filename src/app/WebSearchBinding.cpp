@@ -6,12 +6,14 @@
 #include "app/WebListTools.h"
 #include "app/WebPage.h"
 #include "net/CookieStore.h"
+#include "engines/web/EngineList.h"
 #include "engines/web/HttpClientAdapter.h"
 #include "engines/web/UrlChecker.h"
 #include "engines/web/WebBotEngine.h"
 #include "engines/web/WebEngineTable.h"
 #include "engines/web/WebSearchController.h"
 #include "net/HttpCli.h"
+#include "search/ExpandQuery.h"
 #include "search/ResultCache.h"
 #include "search/ResultListModel.h"
 #include "app/Keyed.h"
@@ -58,6 +60,7 @@ public:
         modes_->onChosen = [this](SearchMode mode) {
             SetWebSearchMode(table_, mode);
             templates_.SetSearchMode(mode);
+            live_.SetSearchMode(mode);
         };
         for (int i = 0; i < kSearchModeCount; ++i)
             connect(page_.ModeAction(i), &QAction::triggered, this,
@@ -84,12 +87,17 @@ public:
             if (tools_) tools_->Verification().Stop();
         };
         env.cookies = &cookies_;
+        env.retiredRows = RetiredWebRows;
         UseBuiltInReaders(env);
         controller_ = new WebSearchController(table_, *list_, std::move(env), this);
 
         // The engines described by files (Engines/WebSearch.grp) share the page, the list, the
         // flag and the button with the built-in search; the GO!!! button starts them.
         byFiles_ = new TemplateSearchController(templates_, *controller_, this);
+        // The live engines (Engines/Live.grp) follow the built-in rows on the search button.
+        liveSearch_ = new TemplateSearchController(live_, *controller_, this);
+        liveSearch_->SetOrigin("live");
+        liveSearch_->SetRest(&rest_);
         auto searching = [this](bool on) {
             w_.Model().searching() = on ? 1 : 0;
             Keyed(page_.SearchButton(), on ? "$LANG_STOP" : "$BT_WEB");
@@ -103,6 +111,8 @@ public:
         connect(controller_, &WebSearchController::searchStarted, this, started);
         connect(byFiles_, &TemplateSearchController::searchingChanged, this, searching);
         connect(byFiles_, &TemplateSearchController::searchStarted, this, started);
+        connect(liveSearch_, &TemplateSearchController::searchingChanged, this, searching);
+        connect(liveSearch_, &TemplateSearchController::searchStarted, this, started);
         connect(page_.TemplateButton(), &QPushButton::clicked, this,
                 [this] { byFiles_->Press(TypedText(page_.QueryBox()->currentText())); });
 
@@ -133,6 +143,7 @@ public:
         auto unsorted = [view] { view->header()->setSortIndicatorShown(false); };
         connect(controller_, &WebSearchController::searchStarted, this, unsorted);
         connect(byFiles_, &TemplateSearchController::searchStarted, this, unsorted);
+        connect(liveSearch_, &TemplateSearchController::searchStarted, this, unsorted);
 
         BindEngineStatus();
         connect(view, &QTreeView::doubleClicked, this, [this] { OpenSelected(); });
@@ -155,8 +166,9 @@ public:
             controller_->SetVerifying(on);
             w_.Model().verifying = on ? 1 : 0;
         };
-        host.searching = [this] { return byFiles_->AnySearchRuns(); };
+        host.searching = [this] { return byFiles_->AnySearchRuns() || liveSearch_->Running(); };
         host.endSearch = [this] {
+            liveSearch_->FinishTemplateSearch();
             byFiles_->FinishTemplateSearch();
             controller_->EndWebSearch();
         };
@@ -171,20 +183,56 @@ public:
     }
 
     ~WebSearchBinding() override {
+        delete liveSearch_;
+        liveSearch_ = nullptr;
         delete byFiles_;
         byFiles_ = nullptr;
         delete controller_;  // ends nothing: the window's close already ended the search
         controller_ = nullptr;
     }
 
-    // The search button ends a running template search too.
-    void Press() { byFiles_->PressSearchButton(TypedText(page_.QueryBox()->currentText())); }
+    // The search button ends a running search of any kind; else it starts the one list: the
+    // built-in rows that still work, then the live engines, into one result list.
+    void Press() {
+        const std::string typed = TypedText(page_.QueryBox()->currentText());
+        if (liveSearch_->Running()) {
+            liveSearch_->FinishTemplateSearch();
+            return;
+        }
+        if (byFiles_->AnySearchRuns() || controller_->Verifying()) {
+            byFiles_->PressSearchButton(typed);
+            return;
+        }
+        const Options &o = w_.OptionsModel().get();
+        const std::vector<bool> retired = RetiredWebRows();
+        bool builtIn = false;
+        for (size_t i = 0; i < table_.size(); ++i)
+            builtIn = builtIn || (o.webEngineEnabled(table_[i].name) && !(i < retired.size() && retired[i]));
+        if (builtIn) {
+            controller_->StartWebSearch(typed);
+            const SearchEnd end = controller_->Status().End();
+            if (end == SearchEnd::Stopped || end == SearchEnd::Closed || w_.Model().closing) return;
+        }
+        ReloadLive();
+        if (live_.Count() > 0) liveSearch_->StartTemplateSearch(typed, nullptr, builtIn);
+    }
+
+    // The live file and the switches of its engines, read again before each search.
+    void ReloadLive() {
+        const std::string root = w_.Model().dirs.ProgramDir;
+        LoadLiveEngines(live_, root);
+        DefinitionSwitches(SwitchesFile(root)).ApplyTo(live_);
+        live_.SetSearchMode(modes_->Current());
+        rest_.Load();
+    }
 
     void End() {
         if (w_.Model().closing) {
+            liveSearch_->Close();
             byFiles_->Close();
             controller_->Close();  // no stop sound while the window closes
         } else {
+            liveSearch_->FinishTemplateSearch();
             byFiles_->FinishTemplateSearch();
             controller_->EndWebSearch();
         }
@@ -225,19 +273,24 @@ private:
         }
         controller_->Status().SetStateIcons(icons);
         byFiles_->Status().SetStateIcons(icons);
+        liveSearch_->Status().SetStateIcons(icons);
         ShowStatusOf(&controller_->Status());
         connect(controller_, &WebSearchController::searchStarted, this, [this] { ShowStatusOf(&controller_->Status()); });
         connect(byFiles_, &TemplateSearchController::searchStarted, this, [this] { ShowStatusOf(&byFiles_->Status()); });
-        for (EngineStatusModel *m : {&controller_->Status(), &byFiles_->Status()})
+        connect(liveSearch_, &TemplateSearchController::searchStarted, this,
+                [this] { ShowStatusOf(&liveSearch_->Status()); });
+        for (EngineStatusModel *m : {&controller_->Status(), &byFiles_->Status(), &liveSearch_->Status()})
             connect(m, &EngineStatusModel::statusChanged, this, [this, m] {
                 if (m == shown_) RefreshStatus();
             });
         auto ended = [this] { RefreshStatus(); };
         connect(controller_, &WebSearchController::searchEnded, this, ended);
         connect(byFiles_, &TemplateSearchController::searchEnded, this, ended);
+        connect(liveSearch_, &TemplateSearchController::searchEnded, this, ended);
         connect(list_, &ResultListModel::listChanged, this, [this] {
-            if (byFiles_->AnySearchRuns()) RefreshStatus();
+            if (byFiles_->AnySearchRuns() || liveSearch_->Running()) RefreshStatus();
         });
+        BindRestingActions();
 
         page_.SetEngineStatusShown(w_.OptionsModel().get().showEngineStatus);
         connect(&page_, &WebPage::engineStatusToggled, this, [this](bool on) {
@@ -284,7 +337,7 @@ private:
 
     void RefreshStatus() {
         if (!shown_) return;
-        const bool running = byFiles_->AnySearchRuns();
+        const bool running = byFiles_->AnySearchRuns() || liveSearch_->Running();
         int sites = 0;
         for (const auto &r : list_->Rows()) sites += !r.caption.empty();
         const int taking = shown_->Taking(), finished = shown_->Finished();
@@ -304,6 +357,35 @@ private:
             clock_.stop();
             page_.EngineStatusView()->viewport()->update();
         }
+    }
+
+    // The engine panel's menu for a live engine: "Try again now" ends its rest; its page
+    // opens in the browser (a check solved there often lifts the block for this address).
+    void BindRestingActions() {
+        QTreeView *v = page_.EngineStatusView();
+        v->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *retry = new QAction(QStringLiteral("Try again now"), v);
+        auto *open = new QAction(QStringLiteral("Open its page in the browser"), v);
+        v->addAction(retry);
+        v->addAction(open);
+        auto selected = [this, v]() -> const TWebBot * {
+            if (shown_ != &liveSearch_->Status()) return nullptr;
+            const int row = v->currentIndex().row();
+            return row >= 0 && size_t(row) < live_.Count() ? &live_.Definitions()[size_t(row)] : nullptr;
+        };
+        connect(retry, &QAction::triggered, this, [this, selected] {
+            const TWebBot *d = selected();
+            if (!d) return;
+            rest_.Clear(d->engineName);
+            liveSearch_->Status().SetNote(int(d - live_.Definitions().data()), "");
+        });
+        connect(open, &QAction::triggered, this, [this, selected] {
+            const TWebBot *d = selected();
+            if (!d) return;
+            const TBotRequest r = d->Request(ExpandQueryText(d->mode, liveSearch_->CurrentQuery()),
+                                             LanguageCode(w_.OptionsModel().get().language));
+            w_.OpenInBrowser(r.options.post || liveSearch_->CurrentQuery().empty() ? d->homePage : r.url);
+        });
     }
 
     // Through the list tools, which refuse addresses that are unsafe to open.
@@ -326,6 +408,9 @@ private:
     WebSearchController *controller_ = nullptr;
     TemplateEngineTable templates_;
     TemplateSearchController *byFiles_ = nullptr;
+    TemplateEngineTable live_;
+    EngineRest rest_{RestFile(w_.Model().dirs.ProgramDir)};
+    TemplateSearchController *liveSearch_ = nullptr;
     WebListTools *tools_ = nullptr;
     EngineStatusModel *shown_ = nullptr;
     QTimer clock_;

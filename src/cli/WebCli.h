@@ -124,6 +124,19 @@ inline std::string SplitFormatOnly(const std::vector<std::string> &args, std::in
     return "";
 }
 
+// The names of a comma-separated list ("A,B,,C" gives A, B, C).
+inline std::vector<std::string> SplitCommas(const std::string &text) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string::npos) comma = text.size();
+        if (comma > pos) out.push_back(text.substr(pos, comma - pos));
+        pos = comma + 1;
+    }
+    return out;
+}
+
 inline std::string JoinWords(const std::vector<std::string> &words) {
     std::string out;
     for (const auto &w : words) out += (out.empty() ? "" : " ") + w;

@@ -3,6 +3,7 @@
 #include "cli/WebCli.h"
 #include "net/CookieStore.h"
 #include "engines/web/HttpClientAdapter.h"
+#include "engines/web/EngineList.h"
 #include "engines/web/WebBotEngine.h"
 #include "engines/web/WebEngineTable.h"
 #include "engines/web/WebSearchController.h"
@@ -32,16 +33,13 @@ int Fail(const std::string &message) {
     return 2;
 }
 
-std::vector<std::string> SplitCommas(const std::string &text) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t comma = text.find(',', pos);
-        if (comma == std::string::npos) comma = text.size();
-        if (comma > pos) out.push_back(text.substr(pos, comma - pos));
-        pos = comma + 1;
-    }
-    return out;
+// The status of an engine's JSON row: ok, failed, blocked, resting, retired or disabled.
+std::string PublicStatus(const qm::EngineReport &e) {
+    for (const char *kept : {"blocked", "resting", "retired", "disabled"})
+        if (e.status == kept) return e.status;
+    // Stopped by a result limit is ok; "answered but no result could be read" is a failure.
+    const bool ended = e.status == "ok" || e.status == "stopped" || e.status == "aborted";
+    return ended && e.error.empty() ? "ok" : "failed";
 }
 
 int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
@@ -68,39 +66,51 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     const std::string typed = qm::cli::JoinWords(words);
     if (qm::PrepareQuery(typed).empty()) return Fail("no query");
 
-    auto table = qm::BuildWebEngineTable();
-    qm::SetWebSearchMode(table, mode);
-    std::vector<bool> only;
-    std::vector<std::string> otherNames;  // looked up among the engines of the group file
-    if (haveEngines) {
-        only.assign(table.size(), false);
-        for (const auto &name : SplitCommas(engines)) {
-            int row = qm::FindWebEngineByName(table, name);
-            if (row < 0) otherNames.push_back(name);
-            else only[size_t(row)] = true;
-        }
-    }
-
     qm::cli::WebCliSession session;
     if (!session.Open(g, "search")) return 1;
 
-    // Engines described by files: run only when --engines names them.
-    qm::TemplateEngineTable templates;
-    std::vector<int> templateOnly;
-    if (!otherNames.empty()) {
-        bool loaded = group.empty() ? qm::LoadDataRootEngines(templates, session.Root()) : templates.LoadEngineGroup(group);
-        for (const auto &note : templates.Notes()) std::fprintf(stderr, "quillmar-cli search: %s\n", note.c_str());
-        if (!loaded && !group.empty()) return Fail("no engine definitions in " + group);
-        for (const auto &name : otherNames) {
-            int i = templates.Find(name);
-            if (i < 0) return Fail("unknown engine " + name);
-            templateOnly.push_back(i);
-            if (!templates.Definitions()[size_t(i)].included)
-                std::fprintf(stderr, "quillmar-cli search: %s is switched off (UsedByDefault is not YES)\n", name.c_str());
+    // The one list: the built-in rows and the live definitions; the user's group file
+    // (Engines/WebSearch.grp, or FILE) takes part only when --engines names its engines.
+    auto table = qm::BuildWebEngineTable();
+    qm::SetWebSearchMode(table, mode);
+    qm::TemplateEngineTable live, templates;
+    qm::LoadLiveEngines(live, session.Root());
+    qm::DefinitionSwitches(qm::SwitchesFile(session.Root())).ApplyTo(live);
+    live.SetSearchMode(mode);
+    std::vector<bool> only;
+    std::vector<int> liveOnly, templateOnly;
+    if (haveEngines) {
+        only.assign(table.size(), false);
+        std::vector<std::string> otherNames;  // looked up among the engines of the group file
+        for (const auto &name : qm::cli::SplitCommas(engines)) {
+            const int row = qm::FindWebEngineByName(table, name);
+            const int def = live.Find(name);
+            if (row >= 0) only[size_t(row)] = true;
+            else if (def >= 0) liveOnly.push_back(def);
+            else otherNames.push_back(name);
         }
-        templates.SetSearchMode(mode);
+        if (!otherNames.empty()) {
+            bool loaded = group.empty() ? qm::LoadDataRootEngines(templates, session.Root()) : templates.LoadEngineGroup(group);
+            for (const auto &note : templates.Notes()) std::fprintf(stderr, "quillmar-cli search: %s\n", note.c_str());
+            if (!loaded && !group.empty()) return Fail("no engine definitions in " + group);
+            for (const auto &name : otherNames) {
+                int i = templates.Find(name);
+                if (i < 0) return Fail("unknown engine " + name);
+                templateOnly.push_back(i);
+            }
+            templates.SetSearchMode(mode);
+        }
+        // A named engine runs, switched on or off.
+        for (int i : liveOnly) live.Definitions()[size_t(i)].included = 1;
+        for (int i : templateOnly) templates.Definitions()[size_t(i)].included = 1;
     }
-    const bool runBuiltIn = !haveEngines || std::find(only.begin(), only.end(), true) != only.end();
+    const std::vector<bool> retired = qm::RetiredWebRows();
+    bool runBuiltIn = false;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const bool on = haveEngines ? bool(only[i]) : session.Opts().webEngineEnabled(table[i].name);
+        runBuiltIn = runBuiltIn || (on && !(i < retired.size() && retired[i]));
+    }
+    const bool runLive = haveEngines ? !liveOnly.empty() : live.Count() > 0;
     qm::WebSearchSettings settings = qm::WebSettingsFrom(session.Opts());
     settings.muteSounds = true;
     if (haveMax) settings.maxResults = max;
@@ -117,11 +127,13 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     env.makeClient = qm::MakeHttpClientFactory([proxy] { return proxy; }, [limits] { return limits; });
     env.alert = [](const std::string &m) { std::fprintf(stderr, "quillmar-cli search: %s\n", m.c_str()); };
     env.cookies = &cookies;
+    env.retiredRows = [retired] { return retired; };
     // The end of a search writes its cache as the window does.
     env.saveCache = [&list, &session](const std::string &query) {
         qm::WriteWebSearchCache(session.Root(), list->Rows(), query, session.Opts().web.useDiskCache);
     };
     qm::UseBuiltInReaders(env);
+    qm::EngineRest rest(qm::RestFile(session.Root()));
     std::vector<qm::EngineReport> report;
     int answered = 0;     // engines that gave a readable page
     std::string failure;  // why none did, from the run that was meant to reach them
@@ -133,22 +145,40 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     };
     {
         qm::WebSearchController controller(table, *list, env);
+        bool listed = false;  // a search before left its rows in the list
         if (runBuiltIn) {
             controller.StartWebSearch(typed);
-            report = controller.Report();
             answered += controller.Status().Readable();
             failure = qm::SearchFailure(controller.Status());
             summary = qm::SearchStatusText(controller.Status(), false, countSites());
+            listed = true;
         }
-        if (!templateOnly.empty()) {
-            qm::TemplateSearchController byFiles(templates, controller);
-            byFiles.StartTemplateSearch(typed, &templateOnly, runBuiltIn);
-            for (const auto &r : byFiles.Report())
-                if (r.enabled) report.push_back(r);
+        report = controller.Report();
+        if (!runBuiltIn) {  // the rows, as a search of none of them reports them
+            report.clear();
+            for (size_t i = 0; i < table.size(); ++i) {
+                qm::EngineReport r;
+                r.name = table[i].name;
+                r.origin = "built-in";
+                r.retired = i < retired.size() && retired[i];
+                r.status = r.retired ? "retired" : "disabled";
+                if (r.retired) r.note = qm::kRetiredText;
+                report.push_back(std::move(r));
+            }
+        }
+        auto byDefinitions = [&](qm::TemplateEngineTable &defs, const char *origin, const std::vector<int> *names) {
+            qm::TemplateSearchController byFiles(defs, controller);
+            byFiles.SetOrigin(origin);
+            byFiles.SetRest(&rest);
+            byFiles.StartTemplateSearch(typed, names, listed);
+            for (const auto &r : byFiles.Report()) report.push_back(r);
             answered += byFiles.Status().Readable();
-            if (!runBuiltIn || failure.empty()) failure = qm::SearchFailure(byFiles.Status());
-            if (!runBuiltIn) summary = qm::SearchStatusText(byFiles.Status(), false, countSites());
-        }
+            if (!listed || failure.empty()) failure = qm::SearchFailure(byFiles.Status());
+            summary = qm::SearchStatusText(byFiles.Status(), false, countSites());
+            listed = true;
+        };
+        if (runLive) byDefinitions(live, "live", haveEngines ? &liveOnly : nullptr);
+        if (!templateOnly.empty()) byDefinitions(templates, "user", &templateOnly);
     }
     const int sites = countSites();
     if (answered > 0) failure.clear();
@@ -172,8 +202,8 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
         first = true;
         for (const auto &e : report) {
             out += std::string(first ? "\n" : ",\n") + "  {\"name\": " + qm::cli::JsonString(e.name) +
-                   ", \"pages\": " + std::to_string(e.pages) + ", \"results\": " + std::to_string(e.results) +
-                   ", \"status\": " + qm::cli::JsonString(e.status) + ", \"ms\": " +
+                   ", \"origin\": " + qm::cli::JsonString(e.origin) + ", \"pages\": " + std::to_string(e.pages) + ", \"results\": " + std::to_string(e.results) +
+                   ", \"status\": " + qm::cli::JsonString(PublicStatus(e)) + ", \"ms\": " +
                    (e.ms < 0 ? std::string("null") : std::to_string(e.ms)) + ", \"bytes\": " + std::to_string(e.bytes) +
                    ", \"duplicates\": " + std::to_string(e.duplicates) + ", \"merged\": " + std::to_string(e.merged) +
                    ", \"error\": " + (e.error.empty() ? std::string("null") : qm::cli::JsonString(e.error)) +

@@ -176,15 +176,18 @@ std::string BlockedAnswer(const TWebBot &bot, int status, std::string_view page)
     return {};
 }
 
-void FinishRecord(const TWebBot &bot, TemplateRecord &r) {
+bool FinishRecord(const TWebBot &bot, TemplateRecord &r) {
     if (bot.unwrap.Any()) {
-        r.link = UnwrapLink(bot.unwrap, r.link);
+        std::string real = UnwrapLink(bot.unwrap, r.link);
+        if (bot.unwrap.only && real == r.link) return false;
+        r.link = std::move(real);
         if (!r.location.empty()) r.location = UnwrapLink(bot.unwrap, r.location);
     }
     if (bot.plainText) {
         r.title = HtmlToPlainText(r.title);
         r.text = HtmlToPlainText(r.text);
     }
+    return true;
 }
 
 }  // namespace qm

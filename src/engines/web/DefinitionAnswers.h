@@ -29,7 +29,8 @@ std::vector<TemplateRecord> ReadJsonRecords(const TWebBot &bot, std::string_view
 std::string BlockedAnswer(const TWebBot &bot, int status, std::string_view page);
 
 // A record of a defined engine made ready for the list: its link unwrapped and, for
-// PlainText definitions, every tag gone from title and text.
-void FinishRecord(const TWebBot &bot, TemplateRecord &record);
+// PlainText definitions, every tag gone from title and text. False when it is no result: a
+// link that hides no address where the definition says only such links are results.
+bool FinishRecord(const TWebBot &bot, TemplateRecord &record);
 
 }  // namespace qm

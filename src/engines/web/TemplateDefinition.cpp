@@ -372,6 +372,7 @@ void LoadEngineDefinition(const StringLines &lines, std::string_view tag, TWebBo
             bot.unwrap.base64Prefix = eq == std::string::npos ? "" : Trim(std::string_view(v).substr(eq + 1));
         }
         if (KeyValueBeforeEquals(line, "UnwrapPath", v)) bot.unwrap.pathMarker = v;
+        if (KeyValueBeforeEquals(line, "UnwrapOnly", v)) bot.unwrap.only = Yes(v);
         if (KeyValueBeforeEquals(line, "BlockStatus", v)) bot.blockStatuses = Numbers(v);
         if (KeyValueBeforeEquals(line, "BlockMarker", v) && !v.empty()) bot.blockMarkers.push_back(v);
         if (KeyValueBeforeEquals(line, "LinkAreaStartAt", v)) bot.linkAreaStartAt = v;
@@ -446,12 +447,16 @@ void TemplateEngineTable::SetSearchMode(SearchMode mode) {
     for (auto &d : defs_) d.mode = mode;
 }
 
-bool LoadDataRootEngines(TemplateEngineTable &table, const std::string &root) {
-    const std::string path = DataRoot(root).path("Engines/WebSearch.grp");
+bool LoadDataRootGroup(TemplateEngineTable &table, const std::string &root, const std::string &relative) {
+    const std::string path = DataRoot(root).path(relative);
     if (TMisc::FileExists(path)) return table.LoadEngineGroup(path);
     for (const BundledFile &f : BundledResources())
-        if (f.relativePath == "Engines/WebSearch.grp") return table.LoadEngineGroupText(f.bytes);
+        if (f.relativePath == relative) return table.LoadEngineGroupText(f.bytes);
     return false;
+}
+
+bool LoadDataRootEngines(TemplateEngineTable &table, const std::string &root) {
+    return LoadDataRootGroup(table, root, "Engines/WebSearch.grp");
 }
 
 }  // namespace qm

@@ -66,6 +66,7 @@ struct LinkUnwrap {
     std::string base64Param;   // a parameter holding a prefix and the address in base64url ("u")
     std::string base64Prefix;  // that prefix ("a1")
     std::string pathMarker;    // a path part "/RU=<percent-encoded address>/"
+    bool only = false;         // "UnwrapOnly = YES": a link that hides no address is no result (an ad)
     bool Any() const { return !param.empty() || !base64Param.empty() || !pathMarker.empty(); }
 };
 
@@ -203,5 +204,7 @@ private:
 // The group file of a data root: <root>/Engines/WebSearch.grp, or the copy bundled with the
 // program when the data root has none. Returns whether a definition was loaded.
 bool LoadDataRootEngines(TemplateEngineTable &table, const std::string &root);
+// The same for another group file of the data root ("Engines/Live.grp").
+bool LoadDataRootGroup(TemplateEngineTable &table, const std::string &root, const std::string &relative);
 
 }  // namespace qm

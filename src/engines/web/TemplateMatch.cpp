@@ -168,7 +168,7 @@ ResultRow RecordRow(const TemplateRecord &r, const std::string &engineName) {
 }
 
 bool OfferRecord(const TWebBot &bot, TemplateRecord &rec, ReaderSink &sink, int &added) {
-    FinishRecord(bot, rec);
+    if (!FinishRecord(bot, rec)) return true;
     const bool makesRow = bot.format == AnswerFormat::Json ? !rec.title.empty() && !rec.link.empty() : RecordMakesRow(rec);
     if (!makesRow) return true;
     ResultRow row = RecordRow(rec, sink.EngineName());

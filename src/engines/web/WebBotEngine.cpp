@@ -164,12 +164,16 @@ void TemplateSearchController::StartTemplateSearch(const std::string &typed, con
     slots_.Reset(n);
     merge_ = s.mergeSameSite;
     std::vector<std::pair<std::string, bool>> taking;
+    std::vector<int64_t> restingUntil(n, 0);
     for (size_t i = 0; i < n; ++i) {
         bool included = defs[i].included != 0;
         if (only && std::find(only->begin(), only->end(), int(i)) == only->end()) included = false;
-        taking.emplace_back(defs[i].engineName, included);
+        if (included && rest_) restingUntil[i] = rest_->RestingUntil(defs[i].engineName);
+        taking.emplace_back(defs[i].engineName, included && restingUntil[i] == 0);
     }
     status_->Reset(taking);
+    for (size_t i = 0; i < n; ++i)
+        if (restingUntil[i]) status_->SetNote(int(i), EngineRest::RestingText(restingUntil[i]));
     for (size_t i = 0; i < n; ++i) {
         const TWebBot &def = defs[i];
         const bool included = taking[i].second;
@@ -184,8 +188,10 @@ void TemplateSearchController::StartTemplateSearch(const std::string &typed, con
         }
         EngineReport r;
         r.name = def.engineName;
-        r.enabled = included;
-        r.status = included ? "" : "disabled";
+        r.origin = origin_;
+        r.enabled = included || restingUntil[i] != 0;
+        r.status = included ? "" : restingUntil[i] ? "resting" : "disabled";
+        if (restingUntil[i]) r.note = EngineRest::RestingText(restingUntil[i]);
         report_.push_back(std::move(r));
     }
 
@@ -237,6 +243,10 @@ void TemplateSearchController::FinishTemplateSearch() {
             r.results = e->Count();
             r.status = EndStatusOf(*e);
             if (r.status == "ok" && e->firstAddress_.empty()) r.status = "error";  // no address for this mode
+            if (rest_ && r.status == "blocked")
+                status_->SetNote(int(i), EngineRest::RestingText(rest_->Blocked(r.name)));
+            else if (rest_ && e->Pages() > 0)
+                rest_->Clear(r.name);  // it answered: a block later rests 30 minutes again
             if (int(i) < status_->Count()) FillReport(r, status_->At(int(i)));
         }
         slots_.Dispose(int(i));

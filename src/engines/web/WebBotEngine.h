@@ -17,6 +17,7 @@
 #include "engines/web/TemplateDefinition.h"
 #include "engines/web/WebReaders.h"
 #include "engines/web/WebSearchController.h"
+#include "search/EngineRest.h"
 #include "search/EngineSlots.h"
 #include "search/HttpClientPort.h"
 #include "search/PageQueue.h"
@@ -96,6 +97,12 @@ public:
     // The window closes: a running search ends without the stop sound.
     void Close();
 
+    // Where the definitions come from, for the reports ("live", "user").
+    void SetOrigin(std::string origin) { origin_ = std::move(origin); }
+    // Blocked engines rest in `rest` (may be null: nobody rests): a resting one is not
+    // started, a blocked one starts resting, one that answered rests no longer.
+    void SetRest(EngineRest *rest) { rest_ = rest; }
+
     // The web page's search-mode menu.
     void SetSearchMode(SearchMode mode) { table_.SetSearchMode(mode); }
 
@@ -139,6 +146,8 @@ private:
     EngineStatusModel *status_;
     SiteMerger merger_;
     bool merge_ = false;
+    std::string origin_ = "user";
+    EngineRest *rest_ = nullptr;
 };
 
 }  // namespace qm

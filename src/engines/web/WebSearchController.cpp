@@ -146,12 +146,16 @@ void WebSearchController::StartWebSearch(const std::string &typed) {
     merger_.Clear();
     DestroyEngines();
     std::vector<std::pair<std::string, bool>> taking;
+    const std::vector<bool> retired = env_.retiredRows ? env_.retiredRows() : std::vector<bool>{};
+    auto isRetired = [&retired](int i) { return size_t(i) < retired.size() && retired[size_t(i)]; };
     for (int i = 0; i < kWebEngineCount && size_t(i) < table_.size(); ++i) {
         const EngineDescriptor &row = table_[size_t(i)];
-        taking.emplace_back(row.name, size_t(i) < s.engineEnabled.size() ? bool(s.engineEnabled[size_t(i)])
-                                                                         : row.defaultEnabled);
+        const bool on = size_t(i) < s.engineEnabled.size() ? bool(s.engineEnabled[size_t(i)]) : row.defaultEnabled;
+        taking.emplace_back(row.name, on && !isRetired(i));
     }
     status_->Reset(taking);
+    for (int i = 0; i < int(taking.size()); ++i)
+        if (isRetired(i)) status_->SetNote(i, kRetiredText);
     for (int i = 0; i < kWebEngineCount; ++i) {
         if (size_t(i) >= table_.size()) continue;
         const EngineDescriptor &row = table_[size_t(i)];
@@ -167,8 +171,11 @@ void WebSearchController::StartWebSearch(const std::string &typed) {
         }
         EngineReport r;
         r.name = row.name;
+        r.origin = "built-in";
         r.enabled = enabled;
-        r.status = enabled ? "" : "disabled";
+        r.retired = isRetired(i);
+        r.status = enabled ? "" : r.retired ? "retired" : "disabled";
+        if (r.retired) r.note = kRetiredText;
         report_.push_back(std::move(r));
     }
 
@@ -201,7 +208,7 @@ void WebSearchController::RecordReport(const TWebEngine &e, const std::string &s
     r.results = e.Count();
     if (e.Slot() < status_->Count()) FillReport(r, status_->At(e.Slot()));
     if (!e.enabled_) {
-        r.status = "disabled";
+        if (!r.retired) r.status = "disabled";
         return;
     }
     r.status = status;

@@ -57,6 +57,8 @@ struct WebSearchEnvironment : SearchHooks {
     std::function<bool(int selector)> hasReaders;
     std::function<void(int selector, std::string_view page, ReaderSink &sink)> pageLinkReader;
     std::function<void(int selector, std::string_view page, ReaderSink &sink)> resultReader;
+    // Which built-in rows are retired (their service no longer exists), by row; unset: none.
+    std::function<std::vector<bool>()> retiredRows;
 };
 
 // Sets the readers of the built-in web engines (src/engines/web/WebReaders.h).
@@ -122,13 +124,19 @@ private:
     unsigned searchId_ = 0;
 };
 
+// Shown for a built-in row whose service no longer exists (retired).
+inline constexpr const char *kRetiredText = "service no longer exists";
+
 // Per-engine outcome of the last search (for quillmar-cli and tests).
 struct EngineReport {
     std::string name;
+    std::string origin;  // "built-in", "live", "user"
     bool enabled = false;
+    bool retired = false;  // a built-in row whose service no longer exists: never started
     int pages = 0;
     int results = 0;
-    std::string status;  // "ok", "error", "http NNN", "stopped", "aborted", "disabled"
+    std::string status;  // "ok", "error", "http NNN", "stopped", "aborted", "blocked", "disabled",
+                         // "retired", "resting"
     int64_t ms = -1;     // start to done
     int64_t bytes = 0;   // body bytes received
     int duplicates = 0;  // rows refused as already listed
