@@ -17,7 +17,8 @@ struct RequestOptions {
     std::string body;
     std::string contentType;           // of the body; empty: a form
     std::vector<std::string> headers;  // "Name: value"
-    std::string userAgent;
+    std::string userAgent;             // empty: the program's own
+    int hostIntervalMs = 0;            // smallest interval between two requests to the host
     bool operator==(const RequestOptions &) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include "engines/web/TemplateDefinition.h"
 #include "engines/web/WebEngineTable.h"
 #include "net/HttpCli.h"
+#include "net/NetConfig.h"
 #include "settings/Opt.h"
 
 #include <algorithm>
@@ -36,22 +37,20 @@ void THttpCliPort::SetMinHostInterval(int ms) { cli_->MinHostIntervalMs = ms; }
 void THttpCliPort::GetAsync() { cli_->GetASync(); }
 
 void THttpCliPort::SetOptions(const RequestOptions &options) {
-    // The agent and headers the client had before any options stay the default.
-    if (!optionsSet_) {
-        baseAgent_ = cli_->Agent;
-        optionsSet_ = true;
-    }
     options_ = options;
-    cli_->Agent = options.userAgent.empty() ? baseAgent_ : options.userAgent;
+    // A definition's engine sends the program's honest agent unless it names another.
+    cli_->Agent = options.userAgent.empty() ? ProgramUserAgent() : options.userAgent;
     cli_->ExtraHeaders = options.headers;
-    cli_->PostData = options.body;
+    cli_->PostData = options.post ? options.body : std::string();
     cli_->ContentTypePost = options.contentType.empty() ? "application/x-www-form-urlencoded" : options.contentType;
+    cli_->MinHostIntervalMs = options.hostIntervalMs;
 }
 
 void THttpCliPort::SendAsync() {
     if (options_.post) cli_->PostASync();
     else cli_->GetASync();
 }
+
 void THttpCliPort::HeadAsync() { cli_->HeadASync(); }
 void THttpCliPort::Abort() { cli_->Abort(); }
 bool THttpCliPort::Busy() const { return cli_->Busy(); }

@@ -45,8 +45,6 @@ public:
 
 private:
     std::unique_ptr<THttpCli> cli_;
-    std::string baseAgent_;
-    bool optionsSet_ = false;
 };
 
 // Clients with the proxy settings of `proxy()` and the bounds of `limits()` applied when each

@@ -300,6 +300,7 @@ TBotRequest TWebBot::Request(std::string_view expandedQuery, std::string_view la
     }
     r.options.headers = headers;
     r.options.userAgent = SameTextNoCase(userAgent, "BROWSER") ? std::string(kBrowserUserAgent) : userAgent;
+    r.options.hostIntervalMs = hostInterval;
     return r;
 }
 
