@@ -23,9 +23,12 @@ namespace {
 constexpr const char *kUsage =
     "[--mode all|any|exact|bool] [--max N] [--per-engine] [--engines NAME,NAME...] [--group FILE] "
     "[--format tsv|json] [--export FILE] [--merge] QUERY...\n"
-    "               --engines takes built-in engines and engines of the group file (Engines/WebSearch.grp\n"
-    "               of the data root, or FILE); --export writes the result page the window's\n"
-    "               \"Save site(s) to a file\" writes; --merge lists one row per site, counting its engines.\n"
+    "               Runs the search button's list: the built-in engines (retired ones, whose service\n"
+    "               no longer exists, start nothing) and the live engines of Engines/Live.grp.\n"
+    "               --engines runs the engines it names, switched on or off: built-in, live, or of\n"
+    "               the group file (Engines/WebSearch.grp of the data root, or FILE); --export writes\n"
+    "               the result page the window's \"Save site(s) to a file\" writes; --merge lists one\n"
+    "               row per site, counting its engines.\n"
     "               Exit status 0 when an engine answered, 3 when none could be reached";
 
 int Fail(const std::string &message) {
@@ -134,6 +137,8 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     };
     qm::UseBuiltInReaders(env);
     qm::EngineRest rest(qm::RestFile(session.Root()));
+    // A named engine is tried now, as "Try again now" in the window: its rest ends.
+    for (int i : liveOnly) rest.Clear(live.Definitions()[size_t(i)].engineName);
     std::vector<qm::EngineReport> report;
     int answered = 0;     // engines that gave a readable page
     std::string failure;  // why none did, from the run that was meant to reach them

@@ -198,8 +198,10 @@ void PagedRequest::OnDone(int error) {
             if (address.empty()) address = currentAddress_;
             const int seenBefore = seen_;
             const size_t queuedBefore = queue_.size();
+            pageUnreadable_ = false;
             const bool read = !page.empty() && ReadPage(page, address);
-            unreadable_ = read && page.size() > kUnreadableSize && seen_ == seenBefore && queue_.size() == queuedBefore;
+            unreadable_ = read && (page.size() > kUnreadableSize || pageUnreadable_) && seen_ == seenBefore &&
+                          queue_.size() == queuedBefore;
             if (seen_ == seenBefore) blocked_ = BlockedBy(lastStatus_, page);
             if (!blocked_.empty()) unreadable_ = false;
             if (!unreadable_ && blocked_.empty() && status_ && !doomed_) status_->PageReadable(slot_);

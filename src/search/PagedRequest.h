@@ -109,6 +109,9 @@ public:
     bool &StoppedFlag() { return stopped_; }
     // The engine failed before any page (a sponsored engine's affiliate chain).
     void Fail(const std::string &reason);
+    // Said by ReadPage of a page that gave nothing because it does not have the form the
+    // reader knows (an answer without its list), whatever its size.
+    void PageUnreadable() { pageUnreadable_ = true; }
     // The busy flag, set from outside only by a sponsored engine's fetcher.
     void SetBusy(bool busy);
 
@@ -163,6 +166,7 @@ private:
     bool unreadable_ = false;  // the last page read gave nothing
     bool deadline_ = false;    // the run's deadline left pages unfetched
     int64_t startedMs_ = -1;   // when the engine began, on the deadline's clock
+    bool pageUnreadable_ = false;  // ReadPage said the page has no form it knows
     std::string failure_;      // set by Fail
     std::string blocked_;      // set when an answer was a block
     int maxPages_ = kMaxPages;

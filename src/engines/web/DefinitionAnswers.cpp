@@ -145,14 +145,17 @@ std::string UnwrapLink(const LinkUnwrap &u, std::string_view link) {
     return std::string(link);
 }
 
-std::vector<TemplateRecord> ReadJsonRecords(const TWebBot &bot, std::string_view answer, std::string_view lang) {
+std::vector<TemplateRecord> ReadJsonRecords(const TWebBot &bot, std::string_view answer, std::string_view lang,
+                                            bool *readable) {
     std::vector<TemplateRecord> out;
+    if (readable) *readable = false;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(answer.data(), qsizetype(answer.size())), &error);
     if (error.error != QJsonParseError::NoError) return out;
     const QJsonValue root = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
     const QJsonValue list = At(root, bot.resultList);
     if (!list.isArray()) return out;
+    if (readable) *readable = true;
     const std::string titlePath = bot.ColumnPath("title"), linkPath = bot.ColumnPath("link"),
                       textPath = bot.ColumnPath("text");
     for (const QJsonValue &item : list.toArray()) {

@@ -20,8 +20,10 @@ std::string UnwrapLink(const LinkUnwrap &unwrap, std::string_view link);
 // lose their markup (HtmlToPlainText); a field that is an array is the text of its parts
 // joined (each a string, or an object's "value" or "text"). A link is the LinkField's value,
 // else the LinkFrom template with "[name]" replaced by the encoded field of that name and
-// "[LANG]" by `lang`. An answer that is no JSON, or has no array there, gives nothing.
-std::vector<TemplateRecord> ReadJsonRecords(const TWebBot &bot, std::string_view answer, std::string_view lang);
+// "[LANG]" by `lang`. An answer that is no JSON, or has no array there, gives nothing, and
+// `readable` (when given) false.
+std::vector<TemplateRecord> ReadJsonRecords(const TWebBot &bot, std::string_view answer, std::string_view lang,
+                                            bool *readable = nullptr);
 
 // Why an answer of `status` with body `page` says the service blocked us ("" when it does
 // not): a status among BlockStatus, or a page holding a BlockMarker. Ask only about answers

@@ -94,8 +94,10 @@ bool TWebBotEngine::ReadPage(const std::string &page, const std::string &address
     const int before = Count();
     if (definition_.format == AnswerFormat::Json) {
         int added = 0;
-        for (TemplateRecord &r : ReadJsonRecords(definition_, page, lang_))
+        bool readable = false;
+        for (TemplateRecord &r : ReadJsonRecords(definition_, page, lang_, &readable))
             if (!SearchRuns() || !OfferRecord(definition_, r, *this, added)) break;
+        if (!readable) PageUnreadable();
     } else {
         MatchTemplate(definition_, page, *this);
     }
