@@ -2,6 +2,8 @@
 
 #include <array>
 #include "app/OptionsWindow.h"
+#include "engines/web/EngineList.h"
+#include "engines/web/WebSearchController.h"
 
 #include "app/Pages.h"
 #include "settings/KeyValue.h"
@@ -150,11 +152,36 @@ QWidget *TMainOPT::BuildSearchTab(SearchControls &c, bool web) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
+    if (web) {
+        // Built-in rows whose service no longer exists stay greyed; the live engines of the
+        // search button follow, their switches kept in their own file.
+        const std::vector<bool> retired = RetiredWebRows();
+        for (int i = 0; i < c.engines->count() && size_t(i) < retired.size(); ++i)
+            if (retired[size_t(i)]) {
+                QListWidgetItem *item = c.engines->item(i);
+                item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+                item->setToolTip(QString::fromUtf8(kRetiredText));
+            }
+        TemplateEngineTable live;
+        LoadLiveEngines(live, host_.folders.root);
+        DefinitionSwitches(SwitchesFile(host_.folders.root)).ApplyTo(live);
+        for (const TWebBot &d : live.Definitions()) {
+            auto *item = new QListWidgetItem(Q(d.engineName), c.engines);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(d.included ? Qt::Checked : Qt::Unchecked);
+            item->setData(Qt::UserRole, true);  // a live engine
+            item->setToolTip(Q(d.homePage));
+        }
+    }
     grid->addWidget(c.engines, 0, 0, 4, 1);
     if (!web) c.engines->hide();  // the one newsgroup engine's tick is kept, not shown
     connect(c.engines, &QListWidget::itemChanged, this, [this, web](QListWidgetItem *item) {
         const std::string name = S(item->text());
         const bool on = item->checkState() == Qt::Checked;
+        if (item->data(Qt::UserRole).toBool()) {
+            if (!loading_) DefinitionSwitches(SwitchesFile(host_.folders.root)).Set(name, on);
+            return;
+        }
         Edit([&](Options &o) { web ? o.setWebEngineEnabled(name, on) : o.setNewsEngineEnabled(name, on); });
     });
 
