@@ -61,7 +61,9 @@ TEST(DemoSearch, EveryRowIsARealSite) {
             const std::string &site = r[0], &location = r[1], &description = r[3], &url = r[4];
             sources.insert(r[2]);
             const std::string address = url.empty() ? location : url;
-            EXPECT_EQ(address.rfind("http://", 0), 0u) << query << ": relative address " << address;
+            // the built-in rows' sites, and the live engines' (HTTPS) in the same list
+            EXPECT_TRUE(address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0)
+                << query << ": relative address " << address;
             for (const std::string &text : {site, location, description, url})
                 EXPECT_EQ(text.find_first_of("<>"), std::string::npos) << query << ": markup in " << text;
             EXPECT_EQ(std::find(decoys.begin(), decoys.end(), site), decoys.end()) << query << ": decoy " << site;
