@@ -78,7 +78,7 @@ TEST(DemoSearch, EveryRowIsARealSite) {
             EXPECT_TRUE(titled) << query << ": not a site title: " << site;
             EXPECT_EQ(description.rfind("All about ", 0), 0u) << query << ": description " << description;
         }
-        EXPECT_EQ(sources.size(), size_t(kWebEngineCount)) << query;
+        EXPECT_GT(sources.size(), size_t(kWebEngineCount)) << query;  // the 17 built-in rows and live engines
         EXPECT_EQ(topics.size(), c.words.size()) << query;  // every word arrived, none cut
     }
 }
