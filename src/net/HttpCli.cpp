@@ -1,6 +1,7 @@
 #include "net/HttpCli.h"
 
 #include "net/NetConfig.h"
+#include "net/PublicAddress.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -260,6 +262,35 @@ std::string HostOf(const std::string &url) {
     return out;
 }
 
+// Where the hops of a client's request may connect: a redirection that a public host answers
+// with may not lead to a non-public address (loopback, private, link-local, ...). A host that
+// --connect-to routes, and every host behind a proxy, counts as the user set it up.
+struct HopRule {
+    bool first = false;        // the hop is the request's first
+    bool firstPublic = false;  // the first hop reached a public host, or a routed one
+    bool publicOnly = false;   // the hop may connect to public addresses only
+    bool refused = false;      // the hop's connection was refused for its address
+};
+
+std::unordered_map<const void *, HopRule> &HopRules() {
+    static std::unordered_map<const void *, HopRule> rules;  // by client
+    return rules;
+}
+
+curl_socket_t OpenHopSocket(void *client, curlsocktype purpose, curl_sockaddr *a) {
+    auto it = HopRules().find(client);
+    if (purpose == CURLSOCKTYPE_IPCXN && it != HopRules().end()) {
+        HopRule &rule = it->second;
+        const bool isPublic = IsPublicSocketAddress(&a->addr);
+        if (rule.first) rule.firstPublic = rule.firstPublic || isPublic;
+        if (rule.publicOnly && !isPublic) {
+            rule.refused = true;
+            return CURL_SOCKET_BAD;
+        }
+    }
+    return socket(a->family, a->socktype, a->protocol);
+}
+
 }  // namespace
 
 const char *HttpErrorText(int error) {
@@ -292,7 +323,10 @@ THttpCli::THttpCli(QObject *parent) : QObject(parent) {
     connect(&idleTimer_, &QTimer::timeout, this, [this] { checkIdle(); });
 }
 
-THttpCli::~THttpCli() { releaseEasy(); }
+THttpCli::~THttpCli() {
+    releaseEasy();
+    HopRules().erase(this);
+}
 
 void THttpCli::releaseEasy() {
     if (easy_) {
@@ -574,8 +608,24 @@ void THttpCli::startHop() {
     }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, requestHeaders_);
 
-    for (const auto &entry : ConnectToForRequest()) connectTo_ = curl_slist_append(connectTo_, entry.c_str());
+    const std::string hopHost = HostOf(hopWireUrl_);
+    bool routed = !Trim(SocksServer).empty() || !Trim(Proxy).empty();
+    for (const auto &entry : ConnectToForRequest()) {
+        connectTo_ = curl_slist_append(connectTo_, entry.c_str());
+        // "HOST:PORT:TO-HOST:TO-PORT"; an empty HOST routes every host.
+        std::string host = entry.substr(0, entry.find(':'));
+        for (char &c : host) c = Lower(c);
+        routed = routed || host.empty() || host == hopHost;
+    }
     if (connectTo_) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo_);
+    HopRule &rule = HopRules()[this];
+    rule.first = hops_ == 0;
+    if (rule.first) rule.firstPublic = routed;
+    rule.publicOnly = !rule.first && rule.firstPublic && !routed;
+    rule.refused = false;
+    if (rule.publicOnly) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);  // a kept connection skips the check
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenHopSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, static_cast<void *>(this));
     // Extra authorities join the system's own in each connection's store (the bundle libcurl
     // loads stays): the store is then not shared between connections, so none outlives a change.
     if (!CaFile().empty() || !ExtraAuthoritiesPem().empty()) {
@@ -732,6 +782,9 @@ void THttpCli::transferDone(int curlCode) {
     curl_multi_remove_handle(loop->multi(), easy_);
     inMulti_ = false;
     if (hopFollow_ && (curlCode == CURLE_OK || (curlCode == CURLE_WRITE_ERROR && hopCut_))) {
+        char *ip = nullptr;  // the first hop may have gone over a kept connection: no socket opened
+        if (hops_ == 0 && curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && IsPublicHost(ip))
+            HopRules()[this].firstPublic = true;
         ++hops_;
         if (hopStatus_ != 307 && hopStatus_ != 308) postHop_ = false;  // the next hop is a GET
         Event moved = MakeEvent(Event::Location, request_);
@@ -764,6 +817,10 @@ void THttpCli::transferDone(int curlCode) {
         error = HttpTooLarge;
         text = headerBytes_ > kMaxHeaderBytes ? "headers longer than " + std::to_string(kMaxHeaderBytes) + " bytes"
                                               : "more than " + std::to_string(MaxSize) + " bytes";
+    }
+    if (auto rule = HopRules().find(this); rule != HopRules().end() && rule->second.refused) {
+        error = HttpConnectionRefused;
+        text = "redirection to a non-public address refused";
     }
     finishTransfer();
     if (curlCode != CURLE_OK) {

@@ -4,6 +4,7 @@
 #include "net/PublicAddress.h"
 #include "service/RemoteConfig.h"
 #include "service/TemplateBlocks.h"
+#include "toolkit/Misc.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,8 @@ TEST(RemoteParty, TemplateBlocksKeepOnlyTheAllowlist) {
         {"a < b", "a &lt; b"},
     };
     for (const auto &[in, out] : cases) EXPECT_EQ(SafeTemplateBlock(in), out) << in;
+    // A value put into either quoting of an attribute cannot end it.
+    EXPECT_EQ(HtmlEscape("x' onmouseover='y\" <"), "x&#39; onmouseover=&#39;y&quot; &lt;");
     // Applied blocks are already safe, so what config apply shows is what the pages get.
     const RemoteConfig c = ApplyConfig({"<@WEB_LINE>", "<tr><$SITENAME><script>x</script>", "</@WEB_LINE>"});
     EXPECT_EQ(c.webLine.find("<script>"), std::string::npos);
