@@ -1,5 +1,7 @@
 #include "app/WebSearchBinding.h"
 
+#include <algorithm>
+
 #include "app/WidgetEvents.h"
 
 #include "app/MainWindow.h"
@@ -180,6 +182,7 @@ public:
             for (int r : list_->SelectedRows()) rows.push_back(list_->Row(r));
             RunHook(w_.Hooks().addFavorites, 0, rows);
         });
+        ReloadLive();  // a recalled list's live rows export with their engines' home pages
     }
 
     ~WebSearchBinding() override {
@@ -214,7 +217,11 @@ public:
             if (end == SearchEnd::Stopped || end == SearchEnd::Closed || w_.Model().closing) return;
         }
         ReloadLive();
-        if (live_.Count() > 0) liveSearch_->StartTemplateSearch(typed, nullptr, builtIn);
+        // The live engines follow, when one takes part (or when nothing else did, so the
+        // panel says why no engine ran).
+        const auto &defs = live_.Definitions();
+        const bool anyLive = std::any_of(defs.begin(), defs.end(), [](const TWebBot &d) { return d.included != 0; });
+        if (live_.Count() > 0 && (anyLive || !builtIn)) liveSearch_->StartTemplateSearch(typed, nullptr, builtIn);
     }
 
     // The live file and the switches of its engines, read again before each search.
@@ -224,6 +231,7 @@ public:
         DefinitionSwitches(SwitchesFile(root)).ApplyTo(live_);
         live_.SetSearchMode(modes_->Current());
         rest_.Load();
+        SetExportEngineHomes(AllEngineHomes(table_, live_, &templates_));
     }
 
     void End() {

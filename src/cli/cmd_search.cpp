@@ -230,7 +230,7 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (!exportFile.empty()) {
-        qm::SetExportEngineHomes(qm::EngineHomesOf(table));
+        qm::SetExportEngineHomes(qm::AllEngineHomes(table, live, &templates));
         if (!qm::ExportWebResultPage(session.Root(), list->Rows(), exportFile)) {
             std::fprintf(stderr, "quillmar-cli search: %s (%s)\n", qm::kExportDiskError, exportFile.c_str());
             return 1;

@@ -270,6 +270,7 @@ struct HopRule {
     bool firstPublic = false;  // the first hop reached a public host, or a routed one
     bool publicOnly = false;   // the hop may connect to public addresses only
     bool refused = false;      // the hop's connection was refused for its address
+    bool outsideLoopback = false;  // refused: the run reaches loopback addresses only
 };
 
 std::unordered_map<const void *, HopRule> &HopRules() {
@@ -279,6 +280,10 @@ std::unordered_map<const void *, HopRule> &HopRules() {
 
 curl_socket_t OpenHopSocket(void *client, curlsocktype purpose, curl_sockaddr *a) {
     auto it = HopRules().find(client);
+    if (LoopbackOnly() && !IsLoopbackSocketAddress(&a->addr)) {
+        if (it != HopRules().end()) it->second.outsideLoopback = true;
+        return CURL_SOCKET_BAD;
+    }
     if (purpose == CURLSOCKTYPE_IPCXN && it != HopRules().end()) {
         HopRule &rule = it->second;
         const bool isPublic = IsPublicSocketAddress(&a->addr);
@@ -608,21 +613,15 @@ void THttpCli::startHop() {
     }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, requestHeaders_);
 
-    const std::string hopHost = HostOf(hopWireUrl_);
-    bool routed = !Trim(SocksServer).empty() || !Trim(Proxy).empty();
-    for (const auto &entry : ConnectToForRequest()) {
-        connectTo_ = curl_slist_append(connectTo_, entry.c_str());
-        // "HOST:PORT:TO-HOST:TO-PORT"; an empty HOST routes every host.
-        std::string host = entry.substr(0, entry.find(':'));
-        for (char &c : host) c = Lower(c);
-        routed = routed || host.empty() || host == hopHost;
-    }
+    for (const auto &entry : ConnectToForRequest()) connectTo_ = curl_slist_append(connectTo_, entry.c_str());
+    const bool routed = !Trim(SocksServer).empty() || !Trim(Proxy).empty() || RoutesHost(HostOf(hopWireUrl_));
     if (connectTo_) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo_);
     HopRule &rule = HopRules()[this];
     rule.first = hops_ == 0;
     if (rule.first) rule.firstPublic = routed;
     rule.publicOnly = !rule.first && rule.firstPublic && !routed;
     rule.refused = false;
+    rule.outsideLoopback = false;
     if (rule.publicOnly) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);  // a kept connection skips the check
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenHopSocket);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, static_cast<void *>(this));
@@ -818,9 +817,10 @@ void THttpCli::transferDone(int curlCode) {
         text = headerBytes_ > kMaxHeaderBytes ? "headers longer than " + std::to_string(kMaxHeaderBytes) + " bytes"
                                               : "more than " + std::to_string(MaxSize) + " bytes";
     }
-    if (auto rule = HopRules().find(this); rule != HopRules().end() && rule->second.refused) {
+    if (auto rule = HopRules().find(this); rule != HopRules().end() && (rule->second.refused || rule->second.outsideLoopback)) {
         error = HttpConnectionRefused;
-        text = "redirection to a non-public address refused";
+        text = rule->second.refused ? "redirection to a non-public address refused"
+                                    : "connection outside this machine refused (loopback only)";
     }
     finishTransfer();
     if (curlCode != CURLE_OK) {

@@ -26,6 +26,11 @@ struct Config {
     std::string caFile;
     std::vector<std::string> authorityPems;
     std::unordered_map<std::string, long long> nextSlot;  // host -> steady ms
+    // Set in the environment of the test programs (and of the programs they start).
+    bool loopbackOnly = [] {
+        const char *env = std::getenv("QUILLMAR_LOOPBACK_ONLY");
+        return env && *env == '1';
+    }();
 };
 
 Config &Cfg() {
@@ -157,6 +162,18 @@ bool RoutesAddress(std::string_view url) {
     return RoutedConnection(rest, port).has_value();
 }
 
+bool RoutesHost(std::string_view host) {
+    for (const std::string &entry : ConnectToForRequest()) {
+        std::string_view rest = entry;
+        const std::string_view h = NextField(rest);
+        if (h.empty() || SameTextNoCase(h, host)) return true;
+    }
+    return false;
+}
+
+void SetLoopbackOnly(bool on) { Cfg().loopbackOnly = on; }
+bool LoopbackOnly() { return Cfg().loopbackOnly; }
+
 void SetCaFile(std::string path) { Cfg().caFile = std::move(path); }
 
 const std::string &CaFile() { return Cfg().caFile; }
@@ -187,10 +204,6 @@ std::string ExtraAuthoritiesPem(std::string *error) {
         if (!out.empty() && out.back() != '\n') out += '\n';
     }
     return out;
-}
-
-void SetCaFileFromEnvironment() {
-    if (const char *env = std::getenv("QUILLMAR_CACERT"); env && *env) SetCaFile(env);
 }
 
 const std::string &ProgramUserAgent() {

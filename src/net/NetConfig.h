@@ -32,6 +32,13 @@ void RouteServiceHostsTo(int port, std::string_view address = "127.0.0.1", bool 
 std::vector<std::string> ConnectToForRequest();
 // Whether an entry sends the connection of this address (its host and port) elsewhere.
 bool RoutesAddress(std::string_view url);
+// Whether an entry names this host (case ignored) or routes every host, on any port.
+bool RoutesHost(std::string_view host);
+
+// With this on, a connection may only go to a loopback address; any other is refused before
+// it is made ($QUILLMAR_LOOPBACK_ONLY=1 turns it on at start). The test programs turn it on, so no test can reach a real service by accident.
+void SetLoopbackOnly(bool on);
+bool LoopbackOnly();
 
 // Where the run sends a connection to host:port, by the first entry that matches (curl's
 // rules: an empty HOST or PORT matches any, an empty CONNECT-TO field keeps the host's own);
@@ -54,8 +61,6 @@ void ClearTrustedAuthorityPems();
 // Every extra authority, the file's text first; "" when there is none. Empty when the file
 // cannot be read (error says why).
 std::string ExtraAuthoritiesPem(std::string *error = nullptr);
-// Sets SetCaFile from $QUILLMAR_CACERT when it is set.
-void SetCaFileFromEnvironment();
 
 // The program's own user agent, honest as the terms of public APIs ask: its name, version
 // and where its makers can be found.

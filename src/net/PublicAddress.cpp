@@ -39,6 +39,12 @@ bool PublicV6(const unsigned char *b) {
     return true;
 }
 
+bool LoopbackV6(const unsigned char *b) {  // ::1, or 127/8 mapped
+    static const unsigned char loop[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return std::memcmp(b, loop, 16) == 0 || (std::memcmp(b, mapped, 12) == 0 && b[12] == 127);
+}
+
 std::string Unbracketed(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return std::string(host);
@@ -82,6 +88,22 @@ bool IsPublicSocketAddress(const sockaddr *address) {
     if (address->sa_family == AF_INET6)
         return PublicV6(reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr.s6_addr);
     return false;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+    const std::string h = Unbracketed(host);
+    unsigned char buf[16];
+    if (inet_pton(AF_INET, h.c_str(), buf) == 1) return buf[0] == 127;
+    if (inet_pton(AF_INET6, h.c_str(), buf) == 1) return LoopbackV6(buf);
+    return h.size() == 9 && EndsWithNoCase(h, "localhost");
+}
+
+bool IsLoopbackSocketAddress(const sockaddr *address) {
+    if (!address) return false;
+    if (address->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in *>(address)->sin_addr.s_addr) >> 24) == 127;
+    if (address->sa_family != AF_INET6) return false;
+    return LoopbackV6(reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr.s6_addr);
 }
 
 std::string HostOfAddress(std::string_view url) {

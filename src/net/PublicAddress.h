@@ -16,6 +16,10 @@ bool IsLiteralIp(std::string_view host);
 bool IsPublicHost(std::string_view host);
 // For a socket address of family AF_INET or AF_INET6; false for other families.
 bool IsPublicSocketAddress(const sockaddr *address);
+// Whether a host is "localhost" or a literal loopback address (no name is resolved).
+bool IsLoopbackHost(std::string_view host);
+// Whether a socket address is a loopback one (127/8, ::1, IPv4-mapped 127/8).
+bool IsLoopbackSocketAddress(const sockaddr *address);
 
 // The host of an "http(s)://" address ("" when there is none), without port or brackets.
 std::string HostOfAddress(std::string_view url);

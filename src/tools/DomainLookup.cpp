@@ -2,6 +2,7 @@
 
 #include "net/CookieStore.h"
 #include "net/NetConfig.h"
+#include "net/PublicAddress.h"
 #include "toolkit/AtomicFile.h"
 #include "toolkit/Misc.h"
 #include "tools/ToolRequest.h"
@@ -9,6 +10,7 @@
 
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -88,6 +90,10 @@ void Port43Query::Start(const std::string &server, const std::string &query, con
     });
     idle_.start(kIdleMs);
     total_.start(kTotalMs);
+    if (LoopbackOnly() && !IsLoopbackHost(host)) {
+        QTimer::singleShot(0, this, [this] { Finish("connection outside this machine refused (loopback only)"); });
+        return;
+    }
     s->connectToHost(QString::fromStdString(host), quint16(port));
 }
 

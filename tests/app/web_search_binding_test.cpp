@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/WebPage.h"
+#include "engines/web/EngineList.h"
 #include "fakeweb/Server.h"
 #include "support/SharedFakeWeb.h"
 #include "net/NetConfig.h"
@@ -118,6 +119,13 @@ TEST(WebSearchBinding, SearchFromThePageFillsTheListView) {
 TEST(WebSearchBinding, EnginePanelAndStatusText) {
     QTemporaryDir tmp;
     AlertHandlerSlot() = [](QWidget *, const std::string &, AlertKind) {};
+    // The seventeen built-in rows alone: the live engines are switched off.
+    {
+        TemplateEngineTable live;
+        ASSERT_TRUE(LoadLiveEngines(live, tmp.path().toStdString()));
+        DefinitionSwitches switches(SwitchesFile(tmp.path().toStdString()));
+        for (const TWebBot &d : live.Definitions()) ASSERT_TRUE(switches.Set(d.engineName, false));
+    }
     {
         TMain w(ProgramDirs::FromRoot(tmp.path().toStdString()));
         w.Timer()->stop();

@@ -13,6 +13,7 @@ namespace qm {
 namespace {
 
 TEST(RedirectRule, PublicHostsMayNotLeadToNonPublicOnes) {
+    RouteServiceHostsTo(0);  // only the routes of each case
     const std::string web = "127.0.0.1:" + std::to_string(test::SharedFakeWeb().port());
     const std::string toLoopback = "/redirect?to=http://" + web + "/echo";
     struct Case {
@@ -40,6 +41,31 @@ TEST(RedirectRule, PublicHostsMayNotLeadToNonPublicOnes) {
         else EXPECT_EQ(r.body.rfind("GET /echo", 0), 0u) << r.body;
     }
     SetConnectTo("");
+}
+
+// The test programs reach loopback addresses only: a public address is refused before any
+// connection is made, with a reason of its own.
+TEST(RedirectRule, TestsNeverLeaveTheMachine) {
+    ASSERT_TRUE(LoopbackOnly());
+    RouteServiceHostsTo(0);
+    SetConnectTo("");
+    for (const std::string url : {"http://192.0.2.1/", "https://[2001:db8::1]/"}) {
+        auto client = MakeHttpClient(kToolLimits);
+        test::Recorder r;
+        r.attach(*client);
+        client->URL = url;
+        ASSERT_TRUE(client->GetASync());
+        ASSERT_TRUE(r.waitDone()) << url;
+        EXPECT_EQ(r.error, HttpConnectionRefused) << url;
+        EXPECT_EQ(client->LastErrorText(), "connection outside this machine refused (loopback only)") << url;
+    }
+    struct Case {
+        const char *host;
+        bool loopback;
+    };
+    for (const Case &k : {Case{"127.0.0.1", true}, Case{"127.8.9.1", true}, Case{"[::1]", true}, Case{"LocalHost", true},
+                          Case{"10.0.0.1", false}, Case{"::ffff:127.0.0.1", true}, Case{"a.localhost", false}})
+        EXPECT_EQ(IsLoopbackHost(k.host), k.loopback) << k.host;
 }
 
 }  // namespace

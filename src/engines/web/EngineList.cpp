@@ -19,20 +19,11 @@ const char *OriginName(EngineOrigin origin) {
     }
 }
 
-bool HostIsRouted(std::string_view host) {
-    for (const std::string &entry : ConnectToForRequest()) {
-        // "HOST:PORT:TO-HOST:TO-PORT": an empty HOST routes every host
-        const std::string_view h = std::string_view(entry).substr(0, entry.find(':'));
-        if (h.empty() || SameTextNoCase(h, host)) return true;
-    }
-    return false;
-}
-
 bool IsRetiredHost(std::string_view host) {
     constexpr std::string_view kPlaceholder = ".example";
     const bool placeholder = host.size() > kPlaceholder.size() &&
                              SameTextNoCase(host.substr(host.size() - kPlaceholder.size()), kPlaceholder);
-    return placeholder && !HostIsRouted(host);
+    return placeholder && !RoutesHost(host);
 }
 
 std::vector<bool> RetiredWebRows() {
@@ -43,6 +34,15 @@ std::vector<bool> RetiredWebRows() {
 
 bool LoadLiveEngines(TemplateEngineTable &table, const std::string &root) {
     return LoadDataRootGroup(table, root, "Engines/Live.grp");
+}
+
+std::vector<EngineHome> AllEngineHomes(const std::vector<EngineDescriptor> &builtIn, const TemplateEngineTable &live,
+                                       const TemplateEngineTable *user) {
+    std::vector<EngineHome> homes = EngineHomesOf(builtIn);
+    for (const TemplateEngineTable *t : {&live, user})
+        if (t)
+            for (const TWebBot &d : t->Definitions()) homes.push_back({d.engineName.empty() ? d.listedName : d.engineName, d.homePage});
+    return homes;
 }
 
 std::string RestFile(const std::string &root) { return DataRoot(root).path("Engines/Resting.txt"); }

@@ -19,6 +19,7 @@
 
 #include "engines/web/TemplateDefinition.h"
 #include "search/EngineDescriptor.h"
+#include "search/Export.h"
 
 namespace qm {
 
@@ -28,8 +29,6 @@ enum class EngineOrigin { BuiltIn, Live, User };
 // "built-in", "live", "user".
 const char *OriginName(EngineOrigin origin);
 
-// Whether a connection to `host` is routed elsewhere by an entry of the routing table.
-bool HostIsRouted(std::string_view host);
 // Whether a service at `host` no longer exists: a placeholder under ".example" nobody routes.
 bool IsRetiredHost(std::string_view host);
 // Retired flags of the built-in rows, in row order, for the hosts and routes of now.
@@ -37,6 +36,10 @@ std::vector<bool> RetiredWebRows();
 
 // Loads the live definitions: <root>/Engines/Live.grp, or the copy bundled with the program.
 bool LoadLiveEngines(TemplateEngineTable &table, const std::string &root);
+// Names and home pages of the built-in rows, then of the definitions of `live` and `user`
+// (when given): where an exported page's "<$ENGINE_URL>" of each row's Source is taken.
+std::vector<EngineHome> AllEngineHomes(const std::vector<EngineDescriptor> &builtIn, const TemplateEngineTable &live,
+                                       const TemplateEngineTable *user = nullptr);
 // The file of the resting engines (EngineRest) in a data root.
 std::string RestFile(const std::string &root);
 // The file of the defined engines' switches in a data root.
