@@ -186,6 +186,7 @@ public:
     }
 
     ~WebSearchBinding() override {
+        controller_->SetPartner(nullptr);
         delete liveSearch_;
         liveSearch_ = nullptr;
         delete byFiles_;
@@ -195,33 +196,17 @@ public:
     }
 
     // The search button ends a running search of any kind; else it starts the one list: the
-    // built-in rows that still work, then the live engines, into one result list.
+    // built-in rows that still work and the live engines, together, into one result list and
+    // one engine panel.
     void Press() {
         const std::string typed = TypedText(page_.QueryBox()->currentText());
-        if (liveSearch_->Running()) {
-            liveSearch_->FinishTemplateSearch();
-            return;
-        }
         if (byFiles_->AnySearchRuns() || controller_->Verifying()) {
             byFiles_->PressSearchButton(typed);
             return;
         }
-        const Options &o = w_.OptionsModel().get();
-        const std::vector<bool> retired = RetiredWebRows();
-        bool builtIn = false;
-        for (size_t i = 0; i < table_.size(); ++i)
-            builtIn = builtIn || (o.webEngineEnabled(table_[i].name) && !(i < retired.size() && retired[i]));
-        if (builtIn) {
-            controller_->StartWebSearch(typed);
-            const SearchEnd end = controller_->Status().End();
-            if (end == SearchEnd::Stopped || end == SearchEnd::Closed || w_.Model().closing) return;
-        }
         ReloadLive();
-        // The live engines follow, when one takes part (or when nothing else did, so the
-        // panel says why no engine ran).
-        const auto &defs = live_.Definitions();
-        const bool anyLive = std::any_of(defs.begin(), defs.end(), [](const TWebBot &d) { return d.included != 0; });
-        if (live_.Count() > 0 && (anyLive || !builtIn)) liveSearch_->StartTemplateSearch(typed, nullptr, builtIn);
+        controller_->SetPartner(live_.Count() > 0 ? liveSearch_ : nullptr);
+        controller_->StartWebSearch(typed);
     }
 
     // The live file and the switches of its engines, read again before each search.
@@ -376,25 +361,28 @@ private:
         auto *open = new QAction(QStringLiteral("Open its page in the browser"), v);
         v->addAction(retry);
         v->addAction(open);
+        // The live engines' rows follow the built-in ones in the web search's panel.
         auto selected = [this, v]() -> const TWebBot * {
-            if (shown_ != &liveSearch_->Status()) return nullptr;
-            const int row = v->currentIndex().row();
+            if (shown_ != &controller_->Status()) return nullptr;
+            const int row = v->currentIndex().row() - LiveFirstRow();
             return row >= 0 && size_t(row) < live_.Count() ? &live_.Definitions()[size_t(row)] : nullptr;
         };
         connect(retry, &QAction::triggered, this, [this, selected] {
             const TWebBot *d = selected();
             if (!d) return;
             rest_.Clear(d->engineName);
-            liveSearch_->Status().SetNote(int(d - live_.Definitions().data()), "");
+            controller_->Status().SetNote(LiveFirstRow() + int(d - live_.Definitions().data()), "");
         });
         connect(open, &QAction::triggered, this, [this, selected] {
             const TWebBot *d = selected();
             if (!d) return;
-            const TBotRequest r = d->Request(ExpandQueryText(d->mode, liveSearch_->CurrentQuery()),
-                                             LanguageCode(w_.OptionsModel().get().language));
-            w_.OpenInBrowser(r.options.post || liveSearch_->CurrentQuery().empty() ? d->homePage : r.url);
+            const std::string &query = controller_->CurrentQuery();
+            const TBotRequest r = d->Request(ExpandQueryText(d->mode, query), LanguageCode(w_.OptionsModel().get().language));
+            w_.OpenInBrowser(r.options.post || query.empty() ? d->homePage : r.url);
         });
     }
+
+    int LiveFirstRow() const { return int(std::min<size_t>(table_.size(), kWebEngineCount)); }
 
     // Through the list tools, which refuse addresses that are unsafe to open.
     void OpenSelected() {

@@ -150,17 +150,23 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
     };
     {
         qm::WebSearchController controller(table, *list, env);
+        // The live engines join the built-in rows' search: one run, one panel, one summary.
+        qm::TemplateSearchController liveRun(live, controller);
+        liveRun.SetOrigin("live");
+        liveRun.SetRest(&rest);
+        if (haveEngines) liveRun.JoinOnly(liveOnly);
+        if (runLive) controller.SetPartner(&liveRun);
         bool listed = false;  // a search before left its rows in the list
-        if (runBuiltIn) {
+        if (runBuiltIn || runLive) {
             controller.StartWebSearch(typed);
             answered += controller.Status().Readable();
             failure = qm::SearchFailure(controller.Status());
             summary = qm::SearchStatusText(controller.Status(), false, countSites());
             listed = true;
-        }
-        report = controller.Report();
-        if (!runBuiltIn) {  // the rows, as a search of none of them reports them
-            report.clear();
+            report = controller.Report();
+            if (runLive)
+                for (const auto &r : liveRun.Report()) report.push_back(r);
+        } else {  // the rows, as a search of none of them reports them
             for (size_t i = 0; i < table.size(); ++i) {
                 qm::EngineReport r;
                 r.name = table[i].name;
@@ -171,19 +177,18 @@ int RunSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args) {
                 report.push_back(std::move(r));
             }
         }
-        auto byDefinitions = [&](qm::TemplateEngineTable &defs, const char *origin, const std::vector<int> *names) {
-            qm::TemplateSearchController byFiles(defs, controller);
-            byFiles.SetOrigin(origin);
+        controller.SetPartner(nullptr);
+        // Engines of the user's group file named by --engines follow, into the same list.
+        if (!templateOnly.empty()) {
+            qm::TemplateSearchController byFiles(templates, controller);
+            byFiles.SetOrigin("user");
             byFiles.SetRest(&rest);
-            byFiles.StartTemplateSearch(typed, names, listed);
+            byFiles.StartTemplateSearch(typed, &templateOnly, listed);
             for (const auto &r : byFiles.Report()) report.push_back(r);
             answered += byFiles.Status().Readable();
             if (!listed || failure.empty()) failure = qm::SearchFailure(byFiles.Status());
             summary = qm::SearchStatusText(byFiles.Status(), false, countSites());
-            listed = true;
-        };
-        if (runLive) byDefinitions(live, "live", haveEngines ? &liveOnly : nullptr);
-        if (!templateOnly.empty()) byDefinitions(templates, "user", &templateOnly);
+        }
     }
     const int sites = countSites();
     if (answered > 0) failure.clear();

@@ -31,8 +31,8 @@ bool PagedRequest::PastDeadline() const {
 }
 
 PagedRequest::PagedRequest(SearchKind kind, int slot, std::unique_ptr<HttpClientPort> client,
-                           EngineStatusModel *status)
-    : client_(std::move(client)), kind_(kind), slot_(slot), status_(status) {
+                           EngineStatusModel *status, int statusRow)
+    : client_(std::move(client)), kind_(kind), slot_(slot), row_(statusRow < 0 ? slot : statusRow), status_(status) {
     if (!client_) return;
     client_->onData = [this](std::string_view bytes) { OnData(bytes); };
     client_->onDone = [this](int error) { OnDone(error); };
@@ -56,7 +56,7 @@ void PagedRequest::Dispose(PagedRequest *r) {
     EngineRegistry::Instance().Release(r->kind_, r->slot_, r);
     if (r->busy_ && r->status_) {
         r->cutShort_ = true;
-        r->status_->Stopped(r->slot_);
+        r->status_->Stopped(r->row_);
     }
     r->status_ = nullptr;  // the row belongs to the search that let go of it
     if (r->client_ && r->client_->Busy()) r->client_->Abort();
@@ -77,7 +77,7 @@ void PagedRequest::QueueFirstPage(const std::string &address) {
 void PagedRequest::MarkStarted() {
     if (startedMs_ < 0) startedMs_ = NowMs();
     busy_ = true;
-    if (status_) status_->Started(slot_);
+    if (status_) status_->Started(row_);
 }
 
 void PagedRequest::StartFirstPage() {
@@ -100,7 +100,7 @@ void PagedRequest::FetchNext(const std::string &address) {
     if (client_->Busy()) client_->Abort();
     client_->SetUrl(address);
     ++fetched_;
-    if (status_) status_->Fetching(slot_, fetched_);
+    if (status_) status_->Fetching(row_, fetched_);
     PrepareFetch(address);
     client_->SendAsync();
 }
@@ -108,17 +108,17 @@ void PagedRequest::FetchNext(const std::string &address) {
 void PagedRequest::CountAdded() {
     ++count_;
     ++seen_;
-    if (status_) status_->RowAdded(slot_);
+    if (status_) status_->RowAdded(row_);
 }
 
 void PagedRequest::CountDuplicate() {
     ++seen_;
-    if (status_) status_->DuplicateRefused(slot_);
+    if (status_) status_->DuplicateRefused(row_);
 }
 
 void PagedRequest::CountMerged() {
     ++seen_;
-    if (status_) status_->MergedIntoListed(slot_);
+    if (status_) status_->MergedIntoListed(row_);
 }
 
 void PagedRequest::Fail(const std::string &reason) { failure_ = reason; }
@@ -127,7 +127,7 @@ void PagedRequest::SetBusy(bool busy) {
     const bool wasBusy = busy_;
     busy_ = busy;
     if (busy) {
-        if (!wasBusy && status_) status_->Started(slot_);
+        if (!wasBusy && status_) status_->Started(row_);
         return;
     }
     if (!SearchRuns()) cutShort_ = true;  // Stop or the limit ended its work
@@ -138,21 +138,21 @@ void PagedRequest::SetBusy(bool busy) {
 void PagedRequest::ReportIdle() {
     if (!status_) return;
     if (!failure_.empty()) {
-        status_->Failed(slot_, failure_);
+        status_->Failed(row_, failure_);
     } else if (!blocked_.empty()) {
-        status_->Failed(slot_, blocked_);
+        status_->Failed(row_, blocked_);
     } else if (cutShort_) {
-        status_->Stopped(slot_);
+        status_->Stopped(row_);
     } else if (lastError_ != 0 || (lastStatus_ != 0 && lastStatus_ != 200 && !notModified_)) {
         const std::string reason = FailureReason(lastError_, lastStatus_);
         if (pages_ == 0)
-            status_->Failed(slot_, reason);
+            status_->Failed(row_, reason);
         else  // it gave its pages; only a further one failed
-            status_->Done(slot_, "page " + std::to_string(fetched_) + ": " + reason);
+            status_->Done(row_, "page " + std::to_string(fetched_) + ": " + reason);
     } else if (unreadable_ && seen_ == 0) {
-        status_->Failed(slot_, kUnreadableReason);
+        status_->Failed(row_, kUnreadableReason);
     } else {
-        status_->Done(slot_, Notes());
+        status_->Done(row_, Notes());
     }
 }
 
@@ -169,7 +169,7 @@ void PagedRequest::OnData(std::string_view bytes) {
     Use use(*this);
     if (!IsCurrent()) return;
     body_.append(bytes);
-    if (status_) status_->Received(slot_, int64_t(bytes.size()));
+    if (status_) status_->Received(row_, int64_t(bytes.size()));
     if (!SearchRuns()) client_->Abort();
 }
 
@@ -182,12 +182,12 @@ void PagedRequest::OnDone(int error) {
         notModified_ = ReadNotModified(currentAddress_);
         if (notModified_) {
             ++pages_;
-            if (status_) status_->PageRead(slot_);
+            if (status_) status_->PageRead(row_);
         }
     }
     if (SearchRuns() && error == 0 && lastStatus_ == 200) {
         ++pages_;
-        if (status_) status_->PageRead(slot_);
+        if (status_) status_->PageRead(row_);
         unreadable_ = false;
         if (!stopped_) {
             // The reader works on a copy owned by this frame: the body may be refilled or
@@ -204,7 +204,7 @@ void PagedRequest::OnDone(int error) {
                           queue_.size() == queuedBefore;
             if (seen_ == seenBefore) blocked_ = BlockedBy(lastStatus_, page);
             if (!blocked_.empty()) unreadable_ = false;
-            if (!unreadable_ && blocked_.empty() && status_ && !doomed_) status_->PageReadable(slot_);
+            if (!unreadable_ && blocked_.empty() && status_ && !doomed_) status_->PageReadable(row_);
         }
         if (SearchRuns() && blocked_.empty()) {
             if (PastDeadline()) {

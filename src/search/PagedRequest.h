@@ -44,8 +44,11 @@ public:
     // system's monotonic clock.
     static void SetClock(std::function<int64_t()> now);
 
-    // `slot` is the registry slot within `kind`'s range and the row in `status` (may be null).
-    PagedRequest(SearchKind kind, int slot, std::unique_ptr<HttpClientPort> client, EngineStatusModel *status);
+    // `slot` is the registry slot within `kind`'s range and the row in `status` (may be null);
+    // `statusRow`, when not negative, is another row (engines of one kind joining the status
+    // of a search of another kind).
+    PagedRequest(SearchKind kind, int slot, std::unique_ptr<HttpClientPort> client, EngineStatusModel *status,
+                 int statusRow = -1);
     ~PagedRequest() override;
     PagedRequest(const PagedRequest &) = delete;
     PagedRequest &operator=(const PagedRequest &) = delete;
@@ -73,6 +76,7 @@ public:
     // ---- Pages
     SearchKind Kind() const { return kind_; }
     int Slot() const { return slot_; }
+    int StatusRow() const { return row_; }
     HttpClientPort *Client() { return client_.get(); }
     PageQueue &Queue() { return queue_; }
     const std::string &CurrentAddress() const { return currentAddress_; }
@@ -155,6 +159,7 @@ private:
 
     SearchKind kind_;
     int slot_;
+    int row_;  // in status_
     QPointer<EngineStatusModel> status_;
     std::string body_;
     PageQueue queue_;

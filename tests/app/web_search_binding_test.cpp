@@ -4,7 +4,6 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/WebPage.h"
-#include "engines/web/EngineList.h"
 #include "fakeweb/Server.h"
 #include "support/SharedFakeWeb.h"
 #include "net/NetConfig.h"
@@ -17,6 +16,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QToolButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,44 +119,50 @@ TEST(WebSearchBinding, SearchFromThePageFillsTheListView) {
 TEST(WebSearchBinding, EnginePanelAndStatusText) {
     QTemporaryDir tmp;
     AlertHandlerSlot() = [](QWidget *, const std::string &, AlertKind) {};
-    // The seventeen built-in rows alone: the live engines are switched off.
-    {
-        TemplateEngineTable live;
-        ASSERT_TRUE(LoadLiveEngines(live, tmp.path().toStdString()));
-        DefinitionSwitches switches(SwitchesFile(tmp.path().toStdString()));
-        for (const TWebBot &d : live.Definitions()) ASSERT_TRUE(switches.Set(d.engineName, false));
-    }
     {
         TMain w(ProgramDirs::FromRoot(tmp.path().toStdString()));
         w.Timer()->stop();
         WebPage *page = w.Web();
         QAbstractItemModel *engines = page->EngineStatusView()->model();
         ASSERT_NE(engines, nullptr);
+        // One panel: the seventeen built-in rows, then the live engines (six of eight on).
+        const int rows = 17 + 8, taking = 17 + 6;
+        auto off = [&](int r) { return engines->index(r, 1).data().toString() == "off"; };
 
         // Every engine refused: the status bar says so, every line gives the reason.
-        RouteServiceHostsTo(1);
+        RouteServiceHostsTo(1, "127.0.0.1", /*everyHost=*/true, /*tlsPort=*/1);
         page->QueryBox()->setEditText("offline test");
         QStringList seenWhileRunning;
         QObject::connect(engines, &QAbstractItemModel::dataChanged,
                          [&] { seenWhileRunning << w.SearchStatus()->text(); });
         page->SearchButton()->click();
         EXPECT_EQ(w.SearchStatus()->text(), "No engine could be reached: refused / TLS / proxy failed, check the proxy settings");
-        ASSERT_EQ(engines->rowCount(), 17);
+        ASSERT_EQ(engines->rowCount(), rows);
+        int offRows = 0;
         for (int r = 0; r < engines->rowCount(); ++r) {
+            if (off(r)) {
+                ++offRows;
+                continue;
+            }
             EXPECT_EQ(engines->index(r, 1).data().toString(), "failed") << r;
             EXPECT_TRUE(engines->index(r, 5).data().toString().contains("refused")) << r;
         }
+        EXPECT_EQ(offRows, rows - taking);
         EXPECT_TRUE(std::any_of(seenWhileRunning.begin(), seenWhileRunning.end(),
                                 [](const QString &t) { return t.startsWith("Searching: "); }));
-        EXPECT_EQ(page->EngineToggle()->text(), "Engines: 17 of 17 done, 17 failed");
+        EXPECT_EQ(page->EngineToggle()->text(), QString("Engines: %1 of %1 done, %1 failed").arg(taking));
 
-        // Over the fake web: sites and engines counted.
-        RouteServiceHostsTo(Web().port());
+        // Over the fake web: sites and engines counted, built-in and live rows in one list.
+        fakeweb::RouteEverythingTo(Web());
         page->SearchButton()->click();
         const int sites = page->ResultList()->model()->rowCount();
-        EXPECT_TRUE(w.SearchStatus()->text().startsWith(QString::number(sites) + " sites from 17 engines in "))
+        EXPECT_TRUE(w.SearchStatus()->text().startsWith(QString("%1 sites from %2 engines in ").arg(sites).arg(taking)))
             << w.SearchStatus()->text().toStdString();
-        for (int r = 0; r < engines->rowCount(); ++r) EXPECT_EQ(engines->index(r, 1).data().toString(), "done") << r;
+        for (int r = 0; r < engines->rowCount(); ++r)
+            if (!off(r)) EXPECT_EQ(engines->index(r, 1).data().toString(), "done") << r;
+        QSet<QString> sources;
+        for (int r = 0; r < sites; ++r) sources << page->ResultList()->model()->index(r, WebPage::ColSource).data().toString();
+        EXPECT_TRUE(sources.contains("Wikipedia") && sources.contains("Altavista")) << sources.size();
 
         if (const char *shots = std::getenv("QUILLMAR_SCREENSHOTS")) {
             page->SetEngineStatusShown(true);
@@ -181,7 +187,7 @@ TEST(WebSearchBinding, EnginePanelAndStatusText) {
         EXPECT_EQ(header->sortIndicatorSection(), 3);
     }
     AlertHandlerSlot() = nullptr;
-    RouteServiceHostsTo(0);
+    fakeweb::Unroute();
 }
 
 }  // namespace

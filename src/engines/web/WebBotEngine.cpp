@@ -20,10 +20,11 @@ long LimitNumber(const std::string &text) { return long(Atol(text)); }
 // ---------------------------------------------------------------- TWebBotEngine
 
 TWebBotEngine::TWebBotEngine(TemplateSearchController &controller, int slot, const TWebBot &definition,
-                             bool included, long maximum, const std::string &query, const std::string &lang)
+                             bool included, long maximum, const std::string &query, const std::string &lang,
+                             EngineStatusModel *status, int statusRow)
     : PagedRequest(SearchKind::WebBot, slot,
                    controller.Web().Environment().makeClient ? controller.Web().Environment().makeClient() : nullptr,
-                   &controller.Status()),
+                   status ? status : &controller.Status(), statusRow),
       controller_(&controller),
       definition_(definition),
       included_(included),
@@ -42,7 +43,7 @@ TWebBotEngine::TWebBotEngine(TemplateSearchController &controller, int slot, con
 
 TWebBotEngine::~TWebBotEngine() = default;
 
-bool TWebBotEngine::SearchRuns() const { return controller_ && !Disposed() && controller_->run_.Reads(searchId_); }
+bool TWebBotEngine::SearchRuns() const { return controller_ && !Disposed() && controller_->Run().Reads(searchId_); }
 
 bool TWebBotEngine::IsDuplicateUrl(std::string_view url) const {
     if (!controller_ || !controller_->List().IsDuplicateUrl(url)) return false;
@@ -52,17 +53,16 @@ bool TWebBotEngine::IsDuplicateUrl(std::string_view url) const {
 
 bool TWebBotEngine::AddResult(ResultRow row) {
     if (!SearchRuns()) return false;
-    return AddWebResult(*this, controller_->run_, controller_->List(),
-                        controller_->merge_ ? &controller_->merger_ : nullptr, std::move(row));
+    return AddWebResult(*this, controller_->Run(), controller_->List(), controller_->Merger(), std::move(row));
 }
 
 bool TWebBotEngine::KeepReading() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return SearchRuns() && !controller_->run_.Closing() && !Stopped();
+    return SearchRuns() && !controller_->Run().Closing() && !Stopped();
 }
 
 void TWebBotEngine::WentIdle() {
-    if (controller_) controller_->run_.EngineWentIdle();
+    if (controller_) controller_->Run().EngineWentIdle();
 }
 
 void TWebBotEngine::PrepareFetch(const std::string &address) {
@@ -152,6 +152,98 @@ void TemplateSearchController::Close() {
     run_.QuitWait();
 }
 
+std::vector<std::pair<std::string, bool>> TemplateSearchController::Taking(const std::vector<int> *only) {
+    const auto &defs = table_.Definitions();
+    const size_t n = std::min<size_t>(defs.size(), EngineRegistry::kSlotsPerKind);
+    std::vector<std::pair<std::string, bool>> taking;
+    restingUntil_.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        bool included = defs[i].included != 0;
+        if (only && std::find(only->begin(), only->end(), int(i)) == only->end()) included = false;
+        if (included && rest_) restingUntil_[i] = rest_->RestingUntil(defs[i].engineName);
+        taking.emplace_back(defs[i].engineName, included && restingUntil_[i] == 0);
+    }
+    return taking;
+}
+
+bool TemplateSearchController::MakeEngines(unsigned id, EngineStatusModel &status, int firstRow,
+                                           const WebSearchSettings &s) {
+    report_.clear();
+    rows_ = &status;
+    firstRow_ = firstRow;
+    merge_ = s.mergeSameSite;
+    const auto &defs = table_.Definitions();
+    const size_t n = restingUntil_.size();
+    slots_.Reset(n);
+    for (size_t i = 0; i < n; ++i)
+        if (restingUntil_[i]) status.SetNote(firstRow + int(i), EngineRest::RestingText(restingUntil_[i]));
+    for (size_t i = 0; i < n; ++i) {
+        const TWebBot &def = defs[i];
+        const bool included = firstRow + int(i) < status.Count() && status.At(firstRow + int(i)).state != EngineState::Off;
+        auto *e = new TWebBotEngine(*this, int(i), def, included, Run().Maximum(), Run().Query(), s.languageCode,
+                                    &status, firstRow + int(i));
+        e->searchId_ = id;
+        slots_.Put(int(i), e);
+        EngineRegistry::Instance().Set(SearchKind::WebBot, int(i), e);
+        if (!e->Client()) {
+            slots_.DisposeAll();
+            report_.clear();
+            return false;
+        }
+        EngineReport r;
+        r.name = def.engineName;
+        r.origin = origin_;
+        r.enabled = included || restingUntil_[i] != 0;
+        r.status = included ? "" : restingUntil_[i] ? "resting" : "disabled";
+        if (restingUntil_[i]) r.note = EngineRest::RestingText(restingUntil_[i]);
+        report_.push_back(std::move(r));
+    }
+    return true;
+}
+
+void TemplateSearchController::StartPages(unsigned id) {
+    QPointer<TemplateSearchController> self(this);
+    for (size_t i = 0; i < slots_.size() && self && Run().Reads(id); ++i) {
+        TWebBotEngine *e = slots_.At(int(i));
+        if (!e || !e->included_ || !e->Client()) continue;
+        e->MarkStarted();
+        if (e->firstAddress_.empty()) {
+            e->Fail("no address for this search mode");
+            e->SetBusy(false);
+            continue;
+        }
+        e->StartFirstPage();
+    }
+}
+
+void TemplateSearchController::EndEngines() {
+    EngineStatusModel &status = rows_ ? *rows_ : *status_;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        TWebBotEngine *e = slots_.At(int(i));
+        if (!e) continue;
+        const int row = firstRow_ + int(i);
+        if (e->Busy()) status.Stopped(row);  // still at work: it was stopped
+        if (i < report_.size() && e->included_) {
+            EngineReport &r = report_[i];
+            r.pages = e->Pages();
+            r.results = e->Count();
+            r.status = EndStatusOf(*e);
+            if (r.status == "ok" && e->firstAddress_.empty()) r.status = "error";  // no address for this mode
+            if (rest_ && r.status == "blocked")
+                status.SetNote(row, EngineRest::RestingText(rest_->Blocked(r.name)));
+            else if (rest_ && e->Pages() > 0)
+                rest_->Clear(r.name);  // it answered: a block later rests 30 minutes again
+            if (row < status.Count()) FillReport(r, status.At(row));
+        }
+        slots_.Dispose(int(i));
+    }
+}
+
+SiteMerger *TemplateSearchController::Merger() {
+    if (joined_) return web_.SharedMerger();
+    return merge_ ? &merger_ : nullptr;
+}
+
 void TemplateSearchController::StartTemplateSearch(const std::string &typed, const std::vector<int> *only,
                                                    bool keepList) {
     if (run_.Running() || run_.Closing() || web_.Running()) return;
@@ -160,41 +252,11 @@ void TemplateSearchController::StartTemplateSearch(const std::string &typed, con
     if (!BeginWebSearchRun(env, run_, typed, web_.Verifying(), LimitNumber, s)) return;
 
     const unsigned id = run_.NextId();
-    report_.clear();
-    const auto &defs = table_.Definitions();
-    const size_t n = std::min<size_t>(defs.size(), EngineRegistry::kSlotsPerKind);
-    slots_.Reset(n);
-    merge_ = s.mergeSameSite;
-    std::vector<std::pair<std::string, bool>> taking;
-    std::vector<int64_t> restingUntil(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        bool included = defs[i].included != 0;
-        if (only && std::find(only->begin(), only->end(), int(i)) == only->end()) included = false;
-        if (included && rest_) restingUntil[i] = rest_->RestingUntil(defs[i].engineName);
-        taking.emplace_back(defs[i].engineName, included && restingUntil[i] == 0);
-    }
-    status_->Reset(taking);
-    for (size_t i = 0; i < n; ++i)
-        if (restingUntil[i]) status_->SetNote(int(i), EngineRest::RestingText(restingUntil[i]));
-    for (size_t i = 0; i < n; ++i) {
-        const TWebBot &def = defs[i];
-        const bool included = taking[i].second;
-        auto *e = new TWebBotEngine(*this, int(i), def, included, run_.Maximum(), run_.Query(), s.languageCode);
-        e->searchId_ = id;
-        slots_.Put(int(i), e);
-        EngineRegistry::Instance().Set(SearchKind::WebBot, int(i), e);
-        if (!e->Client()) {
-            CannotStartAlert(env);
-            slots_.DisposeAll();
-            return;
-        }
-        EngineReport r;
-        r.name = def.engineName;
-        r.origin = origin_;
-        r.enabled = included || restingUntil[i] != 0;
-        r.status = included ? "" : restingUntil[i] ? "resting" : "disabled";
-        if (restingUntil[i]) r.note = EngineRest::RestingText(restingUntil[i]);
-        report_.push_back(std::move(r));
+    joined_ = false;
+    status_->Reset(Taking(only));
+    if (!MakeEngines(id, *status_, 0, s)) {
+        CannotStartAlert(env);
+        return;
     }
 
     ReadySearchRun(env, run_, nullptr);  // the list: kept or emptied below
@@ -210,19 +272,30 @@ void TemplateSearchController::StartTemplateSearch(const std::string &typed, con
     emit searchingChanged(true);
 
     QPointer<TemplateSearchController> self(this);
-    for (size_t i = 0; i < slots_.size() && self && run_.Reads(id); ++i) {
-        TWebBotEngine *e = slots_.At(int(i));
-        if (!e || !e->included_ || !e->Client()) continue;
-        e->MarkStarted();
-        if (e->firstAddress_.empty()) {
-            e->Fail("no address for this search mode");
-            e->SetBusy(false);
-            continue;
-        }
-        e->StartFirstPage();
-    }
-
+    StartPages(id);
     if (self && run_.Wait(id, this)) FinishTemplateSearch();
+}
+
+void TemplateSearchController::JoinTaking(std::vector<std::pair<std::string, bool>> &taking) {
+    joined_ = true;
+    for (auto &t : Taking(hasJoinOnly_ ? &joinOnly_ : nullptr)) taking.push_back(std::move(t));
+}
+
+bool TemplateSearchController::JoinMake(unsigned id, int firstRow, const WebSearchSettings &s) {
+    joined_ = true;
+    if (MakeEngines(id, web_.Status(), firstRow, s)) return true;
+    joined_ = false;
+    return false;
+}
+
+void TemplateSearchController::JoinStart(unsigned id) { StartPages(id); }
+
+void TemplateSearchController::JoinEnd() {
+    if (!joined_) return;
+    EndEngines();
+    joined_ = false;
+    rows_ = nullptr;
+    firstRow_ = 0;
 }
 
 bool TemplateSearchController::AllIdle() const { return slots_.AllIdle(); }
@@ -234,25 +307,7 @@ std::string TemplateSearchController::NothingFoundText() const {
 void TemplateSearchController::FinishTemplateSearch() {
     if (!run_.Finish()) return;
     emit searchingChanged(false);
-
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        TWebBotEngine *e = slots_.At(int(i));
-        if (!e) continue;
-        if (e->Busy()) status_->Stopped(int(i));  // still at work: it was stopped
-        if (i < report_.size() && e->included_) {
-            EngineReport &r = report_[i];
-            r.pages = e->Pages();
-            r.results = e->Count();
-            r.status = EndStatusOf(*e);
-            if (r.status == "ok" && e->firstAddress_.empty()) r.status = "error";  // no address for this mode
-            if (rest_ && r.status == "blocked")
-                status_->SetNote(int(i), EngineRest::RestingText(rest_->Blocked(r.name)));
-            else if (rest_ && e->Pages() > 0)
-                rest_->Clear(r.name);  // it answered: a block later rests 30 minutes again
-            if (int(i) < status_->Count()) FillReport(r, status_->At(int(i)));
-        }
-        slots_.Dispose(int(i));
-    }
+    EndEngines();
     status_->SetEnd(run_.EndReason());
     EndWebSearchRun(web_.Environment(), run_, &List(), status_);
     emit searchEnded();

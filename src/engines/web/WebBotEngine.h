@@ -31,7 +31,8 @@ class TemplateSearchController;
 class TWebBotEngine : public PagedRequest, public ReaderSink {
 public:
     TWebBotEngine(TemplateSearchController &controller, int slot, const TWebBot &definition, bool included,
-                  long maximum, const std::string &query, const std::string &lang = "en");
+                  long maximum, const std::string &query, const std::string &lang = "en",
+                  EngineStatusModel *status = nullptr, int statusRow = -1);
     ~TWebBotEngine() override;
 
     // ReaderSink
@@ -71,7 +72,7 @@ private:
     unsigned searchId_ = 0;
 };
 
-class TemplateSearchController : public QObject {
+class TemplateSearchController : public QObject, public SearchPartner {
     Q_OBJECT
 public:
     // `table` holds the definitions; `web` is the web page's built-in search, whose list,
@@ -92,6 +93,15 @@ public:
     // not YES stays out all the same. With `keepList` the list is not emptied first (a
     // search that follows a built-in one in quillmar-cli).
     void StartTemplateSearch(const std::string &typed, const std::vector<int> *only = nullptr, bool keepList = false);
+
+    // As a partner of the web search (see SearchPartner): its engines join the built-in
+    // rows' search, in their panel. `only`, when given, as for StartTemplateSearch.
+    void JoinOnly(std::vector<int> only) { joinOnly_ = std::move(only), hasJoinOnly_ = true; }
+    void JoinTaking(std::vector<std::pair<std::string, bool>> &taking) override;
+    bool JoinMake(unsigned id, int firstRow, const WebSearchSettings &s) override;
+    void JoinStart(unsigned id) override;
+    bool JoinIdle() const override { return AllIdle(); }
+    void JoinEnd() override;
     // Ends the running search (once; later calls do nothing).
     void FinishTemplateSearch();
     // The window closes: a running search ends without the stop sound.
@@ -111,6 +121,8 @@ public:
     bool Closing() const { return run_.Closing(); }
     // True while this search or the built-in web search runs (the page's busy state).
     bool AnySearchRuns() const { return run_.Running() || web_.Running(); }
+    // The run its engines belong to: its own, or the web search's when they joined it.
+    SearchRun &Run() { return joined_ ? web_.SharedRun() : run_; }
     const std::string &CurrentQuery() const { return run_.Query(); }
     long Maximum() const { return run_.Maximum(); }
     int TotalCount() const { return run_.Total(); }
@@ -137,6 +149,14 @@ signals:
 private:
     friend class TWebBotEngine;
     bool AllIdle() const;
+    // Steps of both ways to run: which definitions take part (and which rest), making their
+    // request objects with status rows from `firstRow` of `status`, starting their first
+    // pages, and recording how each ended.
+    std::vector<std::pair<std::string, bool>> Taking(const std::vector<int> *only);
+    bool MakeEngines(unsigned id, EngineStatusModel &status, int firstRow, const WebSearchSettings &s);
+    void StartPages(unsigned id);
+    void EndEngines();
+    SiteMerger *Merger();
 
     TemplateEngineTable &table_;
     WebSearchController &web_;
@@ -148,6 +168,12 @@ private:
     bool merge_ = false;
     std::string origin_ = "user";
     EngineRest *rest_ = nullptr;
+    std::vector<int64_t> restingUntil_;  // per definition, of the search being made
+    EngineStatusModel *rows_ = nullptr;  // where the engines' rows are: status_ or the web's
+    int firstRow_ = 0;
+    bool joined_ = false;
+    std::vector<int> joinOnly_;
+    bool hasJoinOnly_ = false;
 };
 
 }  // namespace qm

@@ -153,8 +153,10 @@ void WebSearchController::StartWebSearch(const std::string &typed) {
         const bool on = size_t(i) < s.engineEnabled.size() ? bool(s.engineEnabled[size_t(i)]) : row.defaultEnabled;
         taking.emplace_back(row.name, on && !isRetired(i));
     }
+    const int builtInRows = int(taking.size());
+    if (partner_) partner_->JoinTaking(taking);
     status_->Reset(taking);
-    for (int i = 0; i < int(taking.size()); ++i)
+    for (int i = 0; i < builtInRows; ++i)
         if (isRetired(i)) status_->SetNote(i, kRetiredText);
     for (int i = 0; i < kWebEngineCount; ++i) {
         if (size_t(i) >= table_.size()) continue;
@@ -178,6 +180,11 @@ void WebSearchController::StartWebSearch(const std::string &typed) {
         if (r.retired) r.note = kRetiredText;
         report_.push_back(std::move(r));
     }
+    if (partner_ && !partner_->JoinMake(id, builtInRows, s)) {
+        CannotStartAlert(env_);
+        DestroyEngines();
+        return;
+    }
 
     ReadySearchRun(env_, run_, list_);
     emit searchStarted();
@@ -194,12 +201,13 @@ void WebSearchController::StartWebSearch(const std::string &typed) {
         else
             e->StartFirstPage();
     }
+    if (self && partner_ && run_.Reads(id)) partner_->JoinStart(id);
 
     // Wait until every engine is idle, the search is stopped or the window closes.
     if (self && run_.Wait(id, this)) EndWebSearch();
 }
 
-bool WebSearchController::AllIdle() const { return slots_.AllIdle(); }
+bool WebSearchController::AllIdle() const { return slots_.AllIdle() && (!partner_ || partner_->JoinIdle()); }
 
 void WebSearchController::RecordReport(const TWebEngine &e, const std::string &status) {
     if (size_t(e.Slot()) >= report_.size()) return;
@@ -239,6 +247,7 @@ void WebSearchController::EndWebSearch() {
         RecordReport(*e, EndStatusOf(*e));
         DestroyEngine(i);
     }
+    if (partner_) partner_->JoinEnd();
     status_->SetEnd(run_.EndReason());
     EndWebSearchRun(env_, run_, list_, status_);
     emit searchEnded();

@@ -46,6 +46,24 @@ struct WebSearchSettings {
     std::string languageCode = "en"; // of the chosen language, for definitions' [LANG]
 };
 
+// Engines of another table that join this controller's searches (the live definitions):
+// their status rows follow the built-in ones, and they share the run, its result limit and
+// deadline, the list, the merging of sites and the end. One search, one panel, one status.
+class SearchPartner {
+public:
+    virtual ~SearchPartner() = default;
+    // Appends a row per engine: its name and whether it takes part.
+    virtual void JoinTaking(std::vector<std::pair<std::string, bool>> &taking) = 0;
+    // Makes the engines of search `id`, their status rows from `firstRow`; false when a
+    // request object cannot be made (nothing is left behind).
+    virtual bool JoinMake(unsigned id, int firstRow, const WebSearchSettings &s) = 0;
+    // Starts their first pages.
+    virtual void JoinStart(unsigned id) = 0;
+    virtual bool JoinIdle() const = 0;
+    // The search ends: reports are recorded and the engines go.
+    virtual void JoinEnd() = 0;
+};
+
 // What the controller needs from its surroundings (beyond the hooks every search kind
 // has: alert, history, cache, sounds, messages). Unset members do nothing.
 struct WebSearchEnvironment : SearchHooks {
@@ -192,6 +210,13 @@ public:
 
     ResultListModel &List() { return *list_; }
     std::vector<EngineDescriptor> &Table() { return table_; }
+
+    // Engines that join the next searches (nullptr: none); see SearchPartner.
+    void SetPartner(SearchPartner *partner) { partner_ = partner; }
+    SearchPartner *Partner() const { return partner_; }
+    // What a partner's engines share: the run, and the merger of sites when merging is on.
+    SearchRun &SharedRun() { return run_; }
+    SiteMerger *SharedMerger() { return merge_ ? &merger_ : nullptr; }
     const WebSearchEnvironment &Environment() const { return env_; }
 
 signals:
@@ -216,6 +241,7 @@ private:
     EngineStatusModel *status_;
     SiteMerger merger_;
     bool merge_ = false;
+    SearchPartner *partner_ = nullptr;
 };
 
 }  // namespace qm
