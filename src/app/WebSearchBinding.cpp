@@ -342,6 +342,13 @@ private:
             if (failed) header += ", " + std::to_string(failed) + " failed";
         }
         page_.EngineToggle()->setText(QString::fromStdString(header));
+        // Retired rows (their service no longer exists) take no room in the panel.
+        QTreeView *v = page_.EngineStatusView();
+        for (int r = 0; r < shown_->Count(); ++r) {
+            const EngineStatus &e = shown_->At(r);
+            const bool hide = e.state == EngineState::Off && e.note == kRetiredText;
+            if (v->isRowHidden(r, {}) != hide) v->setRowHidden(r, {}, hide);
+        }
         if (taking > 0 || shown_->Ended())
             w_.SearchStatus()->setText(QString::fromStdString(SearchStatusText(*shown_, running, sites)));
         w_.SetGaugeProgress(running ? finished : 0, running ? taking : 0);

@@ -172,6 +172,15 @@ TEST(WebSearchBinding, EnginePanelAndStatusText) {
             w.grab().save(QString("%1/web-engines-1024x768.png").arg(shots));
         }
 
+        // Without routes, as on a connected machine: the built-in rows are retired (hidden, not
+        // counted); the live engines run (here refused, as tests reach loopback only).
+        fakeweb::Unroute();
+        page->SearchButton()->click();
+        int shownRows = 0;
+        for (int r = 0; r < engines->rowCount(); ++r) shownRows += !page->EngineStatusView()->isRowHidden(r, {});
+        EXPECT_EQ(shownRows, rows - 17);
+        EXPECT_EQ(page->EngineToggle()->text(), QString("Engines: %1 of %1 done, %1 failed").arg(taking - 17));
+
         // Shown or hidden, remembered in the options.
         const bool shown = page->EngineStatusView()->isVisibleTo(page);
         page->EngineToggle()->click();
