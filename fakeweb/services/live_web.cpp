@@ -361,7 +361,7 @@ Response BingPage(const LiveQuery &q, const std::vector<Site> &sites) {
     for (const auto &site : sites)
         body += "<li class=\"b_algo\" data-tag=\"\"><div class=\"b_tpcn\"><a class=\"tilk\" href=\"" + BingClick(site.url) +
                 "\"><div class=\"tptxt\"><div class=\"tptt\">" + site.name + "</div><div class=\"tpmeta\"><cite>" +
-                site.url + "</cite></div></div></a></div><h2><a href=\"" + BingClick(site.url) +
+                site.url + "</cite></div></div></a></div><h2><a target=\"_blank\" href=\"" + BingClick(site.url) +
                 "\" h=\"ID=SERP,5001.1\">" + site.title + "</a></h2><div class=\"b_caption\"><p class=\"b_lineclamp2\">" +
                 Highlighted(site, "<strong>", "</strong>") + "</p></div></li>\n";
     body += "<li class=\"b_ans\"><div class=\"b_rs\"><h2>Related searches for " + q.text + "</h2><ul class=\"b_vList\">";

@@ -89,7 +89,7 @@ const std::vector<Service> &Services() {
          [](const std::string &s) { return qm::fakeweb::PercentDecode(Param(Unescape(s), "uddg")); }, 202,
          "anomaly-modal"},
         {"Bing", "www.bing.com", "/search?q=QRY", false, "&first=11",
-         std::regex(R"(<li class="b_algo"[^>]*>.*?<h2><a href="([^"]+)\")"),
+         std::regex(R"(<li class="b_algo"[^>]*>.*?<h2><a [^>]*href="([^"]+)\")"),
          [](const std::string &s) { return FromBase64Url(Param(Unescape(s), "u").substr(2)); }, 200, "captcha"},
         {"Yahoo", "search.yahoo.com", "/search?p=QRY", false, "&b=11",
          std::regex(R"(algo-sr[^>]*>.*?<h3[^>]*><a[^>]* href="([^"]+)\")"),
@@ -263,7 +263,7 @@ TEST(LiveWeb, ResultPagesOpenInTheBrowserView) {
     auto page = browser.Get("/_host/www.bing.com/search?q=jazz");
     ASSERT_TRUE(page);
     std::smatch click;
-    ASSERT_TRUE(std::regex_search(page->body, click, std::regex(R"(class="b_algo".*?<h2><a href="([^"]+)\")")));
+    ASSERT_TRUE(std::regex_search(page->body, click, std::regex(R"(class="b_algo".*?<h2><a [^>]*href="([^"]+)\")")));
     ASSERT_EQ(click[1].str().rfind(view + "www.bing.com/ck/a?", 0), 0u) << click[1];
     auto hop = browser.Get(Unescape(click[1].str()).substr(view.size() - 7));
     ASSERT_TRUE(hop);
