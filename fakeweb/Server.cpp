@@ -11,7 +11,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -262,6 +265,10 @@ void Registry::add(std::string hostKey, Handler handler) {
     entries_.push_back({std::move(hostKey), std::move(handler)});
 }
 
+void Registry::addWhois(std::string host, WhoisHandler handler) {
+    whois_.push_back({LowerCopy(host), std::move(handler)});
+}
+
 const char *ReasonPhrase(int status) {
     switch (status) {
     case 200: return "OK";
@@ -302,6 +309,25 @@ struct Server::Impl {
     std::mutex stopMutex;
     std::condition_variable stopCv;
     bool stopping = false;
+
+    // WHOIS on port 43: a listening socket per imitated server, one accept loop, a thread per
+    // connection (each answers one query and closes).
+    struct WhoisListener {
+        std::string host;  // "" for every other host
+        WhoisHandler handler;
+        int fd = -1, port = 0;
+    };
+    std::vector<WhoisListener> whois;
+    std::thread whoisThread;
+    int wake[2] = {-1, -1};
+    std::mutex connectionMutex;
+    std::vector<std::thread> connectionThreads;
+    std::vector<int> openConnections;
+
+    bool startWhois();
+    void acceptWhois();
+    void answerWhois(int fd, const WhoisHandler &handler);
+    void stopWhois();
 
     std::shared_mutex hostMutex;
     std::map<std::string, std::vector<const Handler *>> byHost;
@@ -450,6 +476,100 @@ struct Server::Impl {
     }
 };
 
+bool Server::Impl::startWhois() {
+    for (const auto &e : registry.whoisEntries()) whois.push_back({e.host, e.handler});
+    whois.push_back({"", [](const std::string &query) {
+                         return WhoisAnswer{"% No WHOIS server is imitated at this name.\r\n%\r\nNo entries found for \"" +
+                                            query.substr(0, 200) + "\".\r\n"};
+                     }});
+    for (auto &l : whois) {
+        l.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (l.fd < 0) return false;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(l.fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(l.fd, 64) != 0 ||
+            ::getsockname(l.fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+            return false;
+        l.port = ntohs(addr.sin_port);
+    }
+    if (::pipe2(wake, O_CLOEXEC) != 0) return false;
+    whoisThread = std::thread([this] { acceptWhois(); });
+    return true;
+}
+
+void Server::Impl::acceptWhois() {
+    std::vector<pollfd> fds;
+    for (const auto &l : whois) fds.push_back({l.fd, POLLIN, 0});
+    fds.push_back({wake[0], POLLIN, 0});
+    for (;;) {
+        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+        if (fds.back().revents) return;  // stopping
+        for (size_t i = 0; i + 1 < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            const int c = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            std::lock_guard lock(connectionMutex);
+            openConnections.push_back(c);
+            connectionThreads.emplace_back([this, c, &handler = whois[i].handler] { answerWhois(c, handler); });
+        }
+    }
+}
+
+void Server::Impl::answerWhois(int fd, const WhoisHandler &handler) {
+    ++count;
+    // One query line, CR LF ended; a client that sends nothing for a while gets nothing.
+    std::string line;
+    char buf[512];
+    while (line.find('\n') == std::string::npos && line.size() < 1024) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) break;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        line.append(buf, size_t(n));
+    }
+    line = line.substr(0, line.find_first_of("\r\n"));
+    WhoisAnswer answer;
+    try {
+        answer = handler(line);
+    } catch (const std::exception &) {
+    }
+    if (pause(latencyMs.load() + answer.delayMs))
+        for (size_t sent = 0; sent < answer.text.size();) {
+            const ssize_t n = ::send(fd, answer.text.data() + sent, answer.text.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += size_t(n);
+        }
+    std::lock_guard lock(connectionMutex);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+    std::erase(openConnections, fd);
+}
+
+void Server::Impl::stopWhois() {
+    if (wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake[1], &byte, 1);
+    }
+    if (whoisThread.joinable()) whoisThread.join();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(connectionMutex);
+        for (int fd : openConnections) ::shutdown(fd, SHUT_RDWR);  // ends a read that waits
+        threads = std::move(connectionThreads);
+        connectionThreads.clear();
+    }
+    for (auto &t : threads) t.join();
+    for (auto &l : whois)
+        if (l.fd >= 0) ::close(l.fd);
+    whois.clear();
+    for (int &fd : wake) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
 Server::Server() : Server(Options{}) {}
 
 Server::Server(Options options) : d(std::make_unique<Impl>()) {
@@ -537,6 +657,10 @@ bool Server::start(int port) {
     d->tlsPort = tlsPort;
     d->http = std::move(http);
     d->https = std::move(https);
+    if (d->options.whois && !d->startWhois()) {
+        d->stopWhois();
+        return false;
+    }
     d->thread = std::thread([impl] { impl->http->listen_after_bind(); });
     if (d->https) d->tlsThread = std::thread([impl] { impl->https->listen_after_bind(); });
     // A stop() before the accept loop runs would be lost (and its join would hang).
@@ -548,6 +672,21 @@ bool Server::start(int port) {
 int Server::port() const { return d->http ? d->port : 0; }
 
 int Server::tlsPort() const { return d->https ? d->tlsPort : 0; }
+
+int Server::whoisPort(std::string_view host) const {
+    if (!d->http || d->whois.empty()) return 0;
+    const std::string name = LowerCopy(host);
+    for (const auto &l : d->whois)
+        if (l.host == name) return l.port;
+    return d->whois.back().port;
+}
+
+std::vector<std::pair<std::string, int>> Server::whoisPorts() const {
+    std::vector<std::pair<std::string, int>> out;
+    if (d->http)
+        for (const auto &l : d->whois) out.emplace_back(l.host, l.port);
+    return out;
+}
 
 std::string Server::address() const { return "127.0.0.1:" + std::to_string(port()); }
 
@@ -564,6 +703,7 @@ void Server::stop() {
     if (d->https) d->https->stop();
     if (d->thread.joinable()) d->thread.join();
     if (d->tlsThread.joinable()) d->tlsThread.join();
+    d->stopWhois();
     d->http.reset();
     d->https.reset();
     d->port = 0;
@@ -577,7 +717,9 @@ void Server::refreshHosts() { d->refresh(); }
 size_t Server::requestCount() const { return d->count.load(); }
 
 void RouteEverythingTo(const Server &server) {
-    RouteServiceHostsTo(server.port(), "127.0.0.1", /*everyHost=*/true, server.tlsPort());
+    std::vector<Port43Route> whois;
+    for (const auto &[host, port] : server.whoisPorts()) whois.push_back({host, port});
+    RouteServiceHostsTo(server.port(), "127.0.0.1", /*everyHost=*/true, server.tlsPort(), std::move(whois));
     if (server.tlsPort() > 0) AddTrustedAuthorityPem(TestAuthorityPem());
 }
 

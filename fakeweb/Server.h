@@ -35,7 +35,18 @@ public:
         // Also listen for HTTPS on a second port (tlsPort()), with a certificate for every
         // name a client asks for, signed by the process's test authority (TestAuthority.h).
         bool tls = false;
+        // Also listen for WHOIS on TCP: one loopback port per WHOIS server the services bind
+        // (Registry::addWhois), and one for every other host, which says it knows no domain.
+        bool whois = false;
     };
+
+    // HTTP, HTTPS for every name and WHOIS: the demo's and the tests' fake web.
+    static Options Everything() {
+        Options o;
+        o.tls = true;
+        o.whois = true;
+        return o;
+    }
 
     Server();
     explicit Server(Options options);
@@ -51,6 +62,11 @@ public:
     bool start(int port = 0);
     int port() const;             // 0 when not started
     int tlsPort() const;          // the HTTPS listener of Options::tls; 0 when none
+    // The WHOIS listener of Options::whois that answers as `host` (case ignored; "" or a host
+    // no service binds: the one for every other host); 0 when none.
+    int whoisPort(std::string_view host = {}) const;
+    // Every WHOIS listener as (host, port), the one for every other host last with host "".
+    std::vector<std::pair<std::string, int>> whoisPorts() const;
     std::string address() const;  // "127.0.0.1:PORT"
     // Wakes silent and slow answers, closes every connection and joins the threads.
     void stop();
@@ -68,8 +84,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Routes every host to the server (port 443 to its TLS listener when it has one) and trusts
-// its test authority: the demo's and the tests' routing. Unroute() takes both back.
+// Routes every host to the server (port 443 to its TLS listener when it has one, port 43 to
+// its WHOIS listeners when it has them) and trusts its test authority: the demo's and the
+// tests' routing. Unroute() takes both back.
 void RouteEverythingTo(const Server &server);
 void Unroute();
 

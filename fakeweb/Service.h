@@ -74,6 +74,14 @@ struct Response {
 // is asked, and a 404 is sent when none answers.
 using Handler = std::function<std::optional<Response>(const Request &)>;
 
+// What a WHOIS server on TCP port 43 answers to one query line (CR LF removed): the text, sent
+// after delayMs; then it closes the connection. An empty text closes without a word.
+struct WhoisAnswer {
+    std::string text;
+    int delayMs = 0;
+};
+using WhoisHandler = std::function<WhoisAnswer(const std::string &query)>;
+
 class Registry {
 public:
     // Binds a handler to a key of the service-host table, or, when the key holds a dot, to
@@ -86,8 +94,17 @@ public:
     };
     const std::vector<Entry> &entries() const { return entries_; }
 
+    // Binds a port-43 WHOIS server that answers as `host` (a literal host name).
+    void addWhois(std::string host, WhoisHandler handler);
+    struct WhoisEntry {
+        std::string host;
+        WhoisHandler handler;
+    };
+    const std::vector<WhoisEntry> &whoisEntries() const { return whois_; }
+
 private:
     std::vector<Entry> entries_;
+    std::vector<WhoisEntry> whois_;
 };
 
 // Every service of fakeweb/services/, registered from the one list in

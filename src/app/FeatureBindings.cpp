@@ -125,7 +125,7 @@ void CreateOptionsWindow(TMain &window) {
 
 bool StartDemoWeb(std::string &error) {
     auto &server = DemoServer();
-    server = std::make_unique<fakeweb::Server>(fakeweb::Server::Options{.tls = true});
+    server = std::make_unique<fakeweb::Server>(fakeweb::Server::Everything());
     if (!server->start(0)) {
         error = "the fake web cannot listen on the loopback interface";
         server.reset();

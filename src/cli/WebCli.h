@@ -43,7 +43,7 @@ public:
         if (g.demo) {
             // Stopped at exit, after the HTTP client has closed its kept-alive connections
             // (the server would otherwise wait for them to time out).
-            static fakeweb::Server server(fakeweb::Server::Options{.tls = true});
+            static fakeweb::Server server(fakeweb::Server::Everything());
             if (!server.running() && !server.start(0)) return Fail(command, "cannot start the fake web");
             fakeweb::RouteEverythingTo(server);
             routed_ = true;

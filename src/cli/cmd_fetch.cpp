@@ -64,7 +64,7 @@ int Fetch(const qm::cli::GlobalOptions &global, std::vector<std::string> args) {
     qm::SetConnectTo(global.connectTo);
     std::unique_ptr<qm::fakeweb::Server> web;
     if (global.demo) {
-        web = std::make_unique<qm::fakeweb::Server>(qm::fakeweb::Server::Options{.tls = true});
+        web = std::make_unique<qm::fakeweb::Server>(qm::fakeweb::Server::Everything());
         if (!web->start()) {
             std::fprintf(stderr, "quillmar-cli: cannot start the fake web\n");
             return 1;

@@ -23,6 +23,7 @@ struct Config {
     std::string routeAddress;
     bool routeEveryHost = false;
     int routeTlsPort = 0;
+    std::vector<Port43Route> routePort43;
     std::string caFile;
     std::vector<std::string> authorityPems;
     std::unordered_map<std::string, long long> nextSlot;  // host -> steady ms
@@ -85,22 +86,26 @@ std::string ServiceHostsConnectTo(int port, std::string_view address) {
     return out;
 }
 
-void RouteServiceHostsTo(int port, std::string_view address, bool everyHost, int tlsPort) {
+void RouteServiceHostsTo(int port, std::string_view address, bool everyHost, int tlsPort,
+                         std::vector<Port43Route> port43) {
     Cfg().routePort = port;
     Cfg().routeAddress = std::string(address);
     Cfg().routeEveryHost = port > 0 && everyHost;
     Cfg().routeTlsPort = port > 0 ? tlsPort : 0;
+    // The named hosts first: libcurl's rule, and ours, is that the first entry that matches wins.
+    std::stable_partition(port43.begin(), port43.end(), [](const Port43Route &r) { return !r.host.empty(); });
+    Cfg().routePort43 = port > 0 ? std::move(port43) : std::vector<Port43Route>{};
 }
 
 std::vector<std::string> ConnectToForRequest() {
     const Config &c = Cfg();
     std::vector<std::string> out = c.connectTo;
+    const std::string target = c.routeAddress.find(':') != std::string::npos ? "[" + c.routeAddress + "]" : c.routeAddress;
+    // Port 43 before the entries for any port of a host.
+    for (const auto &r : c.routePort43) out.push_back(r.host + ":43:" + target + ":" + std::to_string(r.port));
     auto add = [&](const std::string &host) {
         // libcurl takes the first entry that matches: port 443 first, then any port.
-        if (c.routeTlsPort > 0) {
-            std::string target = c.routeAddress.find(':') != std::string::npos ? "[" + c.routeAddress + "]" : c.routeAddress;
-            out.push_back(host + ":443:" + target + ":" + std::to_string(c.routeTlsPort));
-        }
+        if (c.routeTlsPort > 0) out.push_back(host + ":443:" + target + ":" + std::to_string(c.routeTlsPort));
         out.push_back(Route(host, c.routePort, c.routeAddress));
     };
     if (c.routePort > 0)

@@ -25,8 +25,14 @@ std::string ServiceHostsConnectTo(int port, std::string_view address = "127.0.0.
 // machine).
 // With tlsPort, port 443 of the same hosts goes to address:tlsPort instead (a server that
 // speaks HTTPS there, like the fake web's TLS listener).
+// With port43, port 43 (WHOIS) of each named host goes to address:port, and of every other
+// host to the route whose host is "" (the fake web's WHOIS servers).
+struct Port43Route {
+    std::string host;  // "": every host not named
+    int port = 0;
+};
 void RouteServiceHostsTo(int port, std::string_view address = "127.0.0.1", bool everyHost = false,
-                         int tlsPort = 0);
+                         int tlsPort = 0, std::vector<Port43Route> port43 = {});
 
 // Every entry that applies to the next request, explicit entries first.
 std::vector<std::string> ConnectToForRequest();

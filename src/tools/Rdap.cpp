@@ -166,7 +166,12 @@ void MergeRegistrarAnswer(RdapAnswer &registry, const RdapAnswer &registrar) {
     if (f.registrar.empty()) f.registrar = r.registrar;
     if (f.nameservers.empty()) f.nameservers = r.nameservers;
     if (f.status.empty()) f.status = r.status;
-    registry.entities.insert(registry.entities.end(), registrar.entities.begin(), registrar.entities.end());
+    // Both answers usually name the registrar: it is listed once.
+    for (const auto &e : registrar.entities)
+        if (std::none_of(registry.entities.begin(), registry.entities.end(), [&](const RdapEntity &known) {
+                return known.roles == e.roles && known.handle == e.handle && known.name == e.name && known.email == e.email;
+            }))
+            registry.entities.push_back(e);
 }
 
 std::vector<std::string> RdapMemoLines(const RdapAnswer &a) {

@@ -1,8 +1,8 @@
 #pragma once
 // The fake web of a test binary: started at the first use on any free loopback port (plain
-// HTTP on port(), HTTPS for every host name on tlsPort(); fakeweb::RouteEverythingTo routes
-// both and trusts its authority), and stopped at exit (after the HTTP client closed its
-// connections).
+// HTTP on port(), HTTPS for every host name on tlsPort(), WHOIS on whoisPort(HOST);
+// fakeweb::RouteEverythingTo routes them all and trusts its authority), and stopped at exit
+// (after the HTTP client closed its connections).
 #include "fakeweb/Server.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace qm::test {
 
 inline fakeweb::Server &SharedFakeWeb() {
-    static fakeweb::Server server(fakeweb::Server::Options{.tls = true});
+    static fakeweb::Server server(fakeweb::Server::Everything());
     if (!server.running()) EXPECT_TRUE(server.start(0));
     return server;
 }
