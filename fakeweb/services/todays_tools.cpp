@@ -383,7 +383,37 @@ std::vector<std::string> Parts(const std::string &query) {
     return parts;
 }
 
-// A place made from the query: in the United States when it says so, else in Europe.
+// A few towns where they are, so that the demo's plans look like plans.
+struct Town {
+    const char *name;
+    double lat, lon;
+    const char *display;
+};
+constexpr Town kTowns[] = {
+    {"paris", 48.8566, 2.3522, "Paris, \xC3\x8Ele-de-France, France m\xC3\xA9tropolitaine, France"},
+    {"lyon", 45.7640, 4.8357, "Lyon, M\xC3\xA9tropole de Lyon, Auvergne-Rh\xC3\xB4ne-Alpes, France"},
+    {"marseille", 43.2965, 5.3698, "Marseille, Bouches-du-Rh\xC3\xB4ne, Provence-Alpes-C\xC3\xB4te d'Azur, France"},
+    {"berlin", 52.5200, 13.4050, "Berlin, Deutschland"},
+    {"munich", 48.1351, 11.5820, "M\xC3\xBCnchen, Bayern, Deutschland"},
+    {"hamburg", 53.5511, 9.9937, "Hamburg, Deutschland"},
+    {"madrid", 40.4168, -3.7038, "Madrid, Comunidad de Madrid, Espa\xC3\xB1" "a"},
+    {"barcelona", 41.3874, 2.1686, "Barcelona, Catalunya, Espa\xC3\xB1" "a"},
+    {"rome", 41.9028, 12.4964, "Roma, Lazio, Italia"},
+    {"milan", 45.4642, 9.1900, "Milano, Lombardia, Italia"},
+    {"amsterdam", 52.3676, 4.9041, "Amsterdam, Noord-Holland, Nederland"},
+    {"brussels", 50.8503, 4.3517, "Bruxelles - Brussel, Belgique / Belgi\xC3\xAB"},
+    {"vienna", 48.2082, 16.3738, "Wien, \xC3\x96sterreich"},
+    {"london", 51.5072, -0.1276, "London, Greater London, England, United Kingdom"},
+    {"boston", 42.3601, -71.0589, "Boston, Suffolk County, Massachusetts, United States"},
+    {"new york", 40.7128, -74.0060, "New York, United States"},
+    {"albany", 42.6526, -73.7562, "Albany, Albany County, New York, United States"},
+    {"chicago", 41.8781, -87.6298, "Chicago, Cook County, Illinois, United States"},
+    {"los angeles", 34.0522, -118.2437, "Los Angeles, Los Angeles County, California, United States"},
+    {"seattle", 47.6062, -122.3321, "Seattle, King County, Washington, United States"},
+};
+
+// A place made from the query: a known town, else somewhere in the United States when the
+// query says so, else in Europe.
 FakePlace PlaceOf(const std::string &query) {
     const auto parts = Parts(query);
     const uint64_t h = Hash(query);
@@ -403,6 +433,16 @@ FakePlace PlaceOf(const std::string &query) {
             break;
         }
     const uint64_t t = Hash(town);
+    for (const Town &known : kTowns)
+        if (Lower(town) == known.name) {
+            // Another part (a street, a postal code) moves the place within the town.
+            const bool alone = parts.size() <= 2;
+            p.lat = known.lat + (alone ? 0 : double(h % 1000) / 50000 - 0.01);
+            p.lon = known.lon + (alone ? 0 : double((h >> 10) % 1000) / 50000 - 0.01);
+            p.name = parts.empty() ? query : parts.front();
+            p.display = known.display;
+            return p;
+        }
     p.lat = (us ? 30 + double(t % 17000) / 1000 : 41 + double(t % 15000) / 1000) + double(h % 1000) / 20000 - 0.025;
     p.lon = (us ? -120 + double((t >> 20) % 45000) / 1000 : -4 + double((t >> 20) % 24000) / 1000) +
             double((h >> 10) % 1000) / 20000 - 0.025;

@@ -1,8 +1,9 @@
-// quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave MODE] [--tls CA-FILE]:
+// quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave MODE] [--tls CA-FILE] [--whois]:
 // runs the fake web until interrupted and prints the address it listens on. With --misbehave,
 // every request, whatever its host and path, is answered that way. With --tls it also serves
 // HTTPS for every host name on a second port (printed on a second line) and writes its test
-// authority to CA-FILE, for a program's --cacert.
+// authority to CA-FILE, for a program's --cacert. With --whois it also answers WHOIS on a
+// port per imitated server, printed as "whois HOST 127.0.0.1:PORT" ("*" for every other host).
 #include "fakeweb/Server.h"
 #include "fakeweb/TestAuthority.h"
 
@@ -29,17 +30,19 @@ bool ReadNumber(int argc, char **argv, int &i, int &out) {
 
 const char *const kUsage =
     "usage: quillmar-fakeweb [--port N] [--latency-ms N] [--misbehave endless|bomb|silent|trickle|garbage|portal]\n"
-    "                        [--tls CA-FILE]\n";
+    "                        [--tls CA-FILE] [--whois]\n";
 
 int main(int argc, char **argv) {
     int port = 0, latency = 0;
     std::string caFile;
+    bool whois = false;
     qm::fakeweb::Misbehave misbehave = qm::fakeweb::Misbehave::None;
     for (int i = 1; i < argc; ++i) {
         bool ok = true;
         if (!std::strcmp(argv[i], "--port")) ok = ReadNumber(argc, argv, i, port) && port < 65536;
         else if (!std::strcmp(argv[i], "--latency-ms")) ok = ReadNumber(argc, argv, i, latency);
         else if (!std::strcmp(argv[i], "--tls") && i + 1 < argc) caFile = argv[++i];
+        else if (!std::strcmp(argv[i], "--whois")) whois = true;
         else if (!std::strcmp(argv[i], "--misbehave") && i + 1 < argc) {
             auto mode = qm::fakeweb::ParseMisbehave(argv[++i]);
             ok = mode.has_value();
@@ -57,6 +60,7 @@ int main(int argc, char **argv) {
     options.latencyMs = latency;
     options.misbehave = misbehave;
     options.tls = !caFile.empty();
+    options.whois = whois;
     if (options.tls && !qm::fakeweb::WriteTestAuthority(caFile)) {
         std::fprintf(stderr, "quillmar-fakeweb: cannot write %s\n", caFile.c_str());
         return 1;
@@ -68,6 +72,8 @@ int main(int argc, char **argv) {
     }
     std::printf("%s\n", server.address().c_str());
     if (server.tlsPort() > 0) std::printf("https 127.0.0.1:%d\n", server.tlsPort());
+    for (const auto &[host, port] : server.whoisPorts())
+        std::printf("whois %s 127.0.0.1:%d\n", host.empty() ? "*" : host.c_str(), port);
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

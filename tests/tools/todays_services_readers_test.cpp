@@ -254,3 +254,23 @@ TEST(NetRouting, RoutedConnectionFollowsConnectToRules) {
     }
     SetConnectTo("");
 }
+
+TEST(NetRouting, Port43RoutesComeBeforeEveryPortOfAHost) {
+    RouteServiceHostsTo(8080, "127.0.0.1", /*everyHost=*/true, 8443,
+                        {{"", 4300}, {"whois.iana.org", 4301}, {"whois.nic.example", 4302}});
+    const struct {
+        const char *host;
+        int port, toPort;
+    } cases[] = {
+        {"whois.iana.org", 43, 4301}, {"WHOIS.NIC.EXAMPLE", 43, 4302}, {"whois.other.example", 43, 4300},
+        {"whois.iana.org", 80, 8080}, {"www.example.com", 443, 8443},
+    };
+    for (const auto &c : cases) {
+        const auto t = RoutedConnection(c.host, c.port);
+        ASSERT_TRUE(t) << c.host;
+        EXPECT_EQ(t->host, "127.0.0.1");
+        EXPECT_EQ(t->port, c.toPort) << c.host << ":" << c.port;
+    }
+    RouteServiceHostsTo(0);
+    EXPECT_FALSE(RoutedConnection("whois.iana.org", 43));
+}
