@@ -19,17 +19,13 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "support/WindowChild.h"
+
 using namespace qm;
 
 namespace {
 
-template <class T>
-T *Child(TMain &w, const char *name) {
-    T *c = w.findChild<T *>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
+using test::Child;
 void ClickItem(QTreeWidget *tree, QTreeWidgetItem *item) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
 }
@@ -126,7 +122,7 @@ TEST(DailyNewsPage, ButtonsMenusDateBarAndAnUpdate) {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)->child(7)).center());
         EXPECT_GT(list->topLevelItemCount(), 10);
         QCoreApplication::sendPostedEvents();  // pending layout requests
-        if (const char *dir = std::getenv("QUILLMAR_SHOT_DIR")) w.grab().save(QString(dir) + "/daily-news.png");
+        test::Shot(w, "daily-news.png");
     }
     RouteServiceHostsTo(0);
 }

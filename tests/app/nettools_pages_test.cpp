@@ -18,20 +18,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "support/WindowChild.h"
+
 using namespace qm;
 
 namespace {
 
-template <class T>
-T *Child(TMain &w, const char *name) {
-    T *c = w.findChild<T *>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-void Shot(TMain &w, const char *file) {
-    if (const char *dir = std::getenv("QUILLMAR_SHOT_DIR")) w.grab().save(QString(dir) + "/" + file);
-}
+using test::Child;
+using test::Shot;
 
 TEST(NetToolsPages, DnsAndWhoTabs) {
     QTemporaryDir tmp;

@@ -6,14 +6,16 @@
 #include "app/MainWindow.h"
 #include "app/Pages.h"
 #include "fakeweb/Server.h"
+#include "settings/DataRoot.h"
 #include "support/SharedFakeWeb.h"
+#include "support/WindowChild.h"
+#include "toolkit/AtomicFile.h"
+#include "toolkit/Misc.h"
 #include "tools/CurrencyConverter.h"
 #include "tools/RoadPlanner.h"
 #include "tools/Whois.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,29 +32,21 @@ using namespace qm;
 
 namespace {
 
-template <typename T>
-T *Child(QWidget &w, const char *name) {
-    T *c = w.findChild<T *>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using test::Child;
 
 void Shot(TMain &w, PageId page, const char *file) {
-    const QByteArray dir = qgetenv("QUILLMAR_SHOT_DIR");
-    if (dir.isEmpty()) return;
     w.ShowPage(page);
     QApplication::processEvents();
-    w.grab().save(QString::fromUtf8(dir) + "/" + file);
+    test::Shot(w, file);
 }
 
 TEST(TodaysToolPages, CurrencyDomainAndRoadOnTodaysServices) {
     QTemporaryDir tmp;
-    QDir().mkpath(tmp.filePath("Options"));
-    QFile options(tmp.filePath("Options/Configuration.ini"));
-    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-    options.write("$CurrencyService\t=\tecb\r\n$WHOIS_Service\t=\trdap\r\n$ROAD_Service\t=\tosrm\r\n"
-                  "$DisableWHOQuestion\t=\tYES\r\n");
-    options.close();
+    // Today's service for each tool, as the options window's tools page sets it.
+    const DataRoot root(tmp.path().toStdString());
+    TMisc::CreatePath(root.optionsDir());
+    ASSERT_TRUE(WriteFileAtomic(root.optionsFile(), "$CurrencyService\t=\tecb\r\n$WHOIS_Service\t=\trdap\r\n"
+                                                    "$ROAD_Service\t=\tosrm\r\n$DisableWHOQuestion\t=\tYES\r\n"));
     fakeweb::RouteEverythingTo(test::SharedFakeWeb());
     std::vector<std::string> alerts;
     AlertHandlerSlot() = [&](QWidget *, const std::string &t, AlertKind) { alerts.push_back(t); };
