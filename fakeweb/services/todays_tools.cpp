@@ -165,8 +165,8 @@ std::string EcbFile(int calendarDays, char quote) {
 }
 
 std::optional<Response> Ecb(const Request &r) {
-    const bool daily = r.path.ends_with("/eurofxref-daily.xml");
-    if (!daily && !r.path.ends_with("/eurofxref-hist-90d.xml")) return std::nullopt;
+    const bool daily = r.path.ends_with("/stats/eurofxref/eurofxref-daily.xml");
+    if (!daily && !r.path.ends_with("/stats/eurofxref/eurofxref-hist-90d.xml")) return std::nullopt;
     const Trouble t = TroubleIn(r.path);
     if (t == Trouble::Limit)
         return Typed("<html><body><h1>Too Many Requests</h1></body></html>", "text/html", 429).with("Retry-After", "60");

@@ -38,20 +38,27 @@ std::vector<EcbDay> ParseEcbRates(std::string_view xml) {
     std::vector<EcbDay> days;
     QXmlStreamReader r(QByteArray(xml.data(), qsizetype(xml.size())));
     EcbDay *day = nullptr;
+    int depth = 0, dayDepth = -1;  // Cube elements open; the open day's level (-1: none open)
     while (!r.atEnd()) {
-        if (r.readNext() != QXmlStreamReader::StartElement || r.name() != u"Cube") continue;
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::EndElement && r.name() == u"Cube" && --depth == dayDepth) dayDepth = -1;
+        if (token != QXmlStreamReader::StartElement || r.name() != u"Cube") continue;
+        ++depth;
         const auto attrs = r.attributes();
         if (attrs.hasAttribute("time")) {
             const std::string date = attrs.value("time").toString().trimmed().toStdString();
             days.push_back({IsIsoDate(date) ? date : std::string(), {}});
             day = &days.back();
+            dayDepth = depth - 1;
         } else if (day && attrs.hasAttribute("currency") && attrs.hasAttribute("rate")) {
             const std::string code = attrs.value("currency").toString().trimmed().toUpper().toStdString();
             const auto rate = ReadRate(attrs.value("rate").toString().toStdString());
             if (IsCode(code) && rate && code != "EUR") day->rates[code] = *rate;
         }
     }
-    // A file cut short keeps the days read before the fault.
+    // A file cut short keeps the days read before the fault; the day it broke off in may lack
+    // rates the bank published, so it goes.
+    if (r.hasError() && dayDepth >= 0 && !days.empty()) days.pop_back();
     std::erase_if(days, [](const EcbDay &d) { return d.date.empty() || d.rates.empty(); });
     return days;
 }

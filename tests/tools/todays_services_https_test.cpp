@@ -123,6 +123,32 @@ TEST_F(TodaysServices, ReferenceRatesConvertThroughTheEuroWithTheFilesDate) {
     }
 }
 
+TEST_F(TodaysServices, AFailedFetchKeepsYesterdaysRatesWithTheReason) {
+    const struct {
+        const char *folder;  // under https://www.ecb.europa.eu/
+        const char *failure;
+    } cases[] = {
+        {"qmlimit/stats/eurofxref/", "rate limit (HTTP 429)"},
+        {"qmbroken/stats/eurofxref/", "no exchange rate could be read from the answer"},
+        {"stats/nothing/", "HTTP status 404"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string kept = Folder(c.folder);
+        {
+            EcbSource fresh(ToolClientFactory(Options{}), kept, kDefaultEcbUrl);
+            ASSERT_FALSE(LoadEcb(fresh, false).days.empty());
+        }
+        // A day later the kept copy is old: the source asks again, and the server fails.
+        EcbSource source(ToolClientFactory(Options{}), kept, std::string("https://www.ecb.europa.eu/") + c.folder);
+        source.now = [] { return std::time(nullptr) + 86400; };
+        const EcbResult r = LoadEcb(source, false);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_TRUE(r.kept);
+        EXPECT_EQ(r.days.size(), 1u);
+    }
+}
+
 DomainResult Lookup(DomainLookup &lookup, const std::string &domain, DomainService service) {
     return Wait<DomainResult>([&](auto done) { lookup.Start(domain, service, done); });
 }

@@ -32,8 +32,12 @@ TEST(EcbRates, BothQuoteStylesDaysAndCrossRates) {
         {twoDays, 2, "USD", "USD", 1},
         {"<Cube><Cube time='2026-12-11'><Cube currency='USD' rate='1,1'/></Cube></Cube>", 0, "USD", "EUR", 0},
         {"<Cube><Cube time='11.12.2026'><Cube currency='USD' rate='1.1'/></Cube></Cube>", 0, "USD", "EUR", 0},
-        {"<Cube><Cube time='2026-12-11'><Cube currency='USD' rate='-3'/><Cube currency='CHF' rate='0.9'/>", 1, "CHF",
-         "EUR", 1 / 0.9},  // cut short: what was read stays, a negative rate does not
+        // Cut short: the days read before stay (a negative rate does not), the day it broke off in goes.
+        {"<Cube><Cube time='2026-12-11'><Cube currency='USD' rate='-3'/><Cube currency='CHF' rate='0.9'/></Cube>"
+         "<Cube time='2026-12-10'><Cube currency='USD' rate='1.1'/>",
+         1, "CHF", "EUR", 1 / 0.9},
+        {"<Cube><Cube time='2026-12-11'><Cube currency='USD' rate='1.1'/><Cube currency='CHF' rate='0.9'/>", 0, "USD",
+         "EUR", 0},
         {"not xml", 0, "USD", "EUR", 0},
     };
     for (const auto &c : cases) {
