@@ -321,7 +321,11 @@ struct Server::Impl {
     std::thread whoisThread;
     int wake[2] = {-1, -1};
     std::mutex connectionMutex;
-    std::vector<std::thread> connectionThreads;
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> over;
+    };
+    std::vector<Connection> connections;
     std::vector<int> openConnections;
 
     bool startWhois();
@@ -511,8 +515,19 @@ void Server::Impl::acceptWhois() {
             const int c = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0) continue;
             std::lock_guard lock(connectionMutex);
+            // The threads of answered connections are joined as new ones come.
+            std::erase_if(connections, [](Connection &done) {
+                if (!*done.over) return false;
+                done.thread.join();
+                return true;
+            });
             openConnections.push_back(c);
-            connectionThreads.emplace_back([this, c, &handler = whois[i].handler] { answerWhois(c, handler); });
+            auto over = std::make_shared<std::atomic<bool>>(false);
+            connections.push_back({std::thread([this, c, over, &handler = whois[i].handler] {
+                                       answerWhois(c, handler);
+                                       *over = true;
+                                   }),
+                                   over});
         }
     }
 }
@@ -553,14 +568,14 @@ void Server::Impl::stopWhois() {
         [[maybe_unused]] const ssize_t n = ::write(wake[1], &byte, 1);
     }
     if (whoisThread.joinable()) whoisThread.join();
-    std::vector<std::thread> threads;
+    std::vector<Connection> threads;
     {
         std::lock_guard lock(connectionMutex);
         for (int fd : openConnections) ::shutdown(fd, SHUT_RDWR);  // ends a read that waits
-        threads = std::move(connectionThreads);
-        connectionThreads.clear();
+        threads = std::move(connections);
+        connections.clear();
     }
-    for (auto &t : threads) t.join();
+    for (auto &t : threads) t.thread.join();
     for (auto &l : whois)
         if (l.fd >= 0) ::close(l.fd);
     whois.clear();
