@@ -183,9 +183,12 @@ public:
             RunHook(w_.Hooks().addFavorites, 0, rows);
         });
         ReloadLive();  // a recalled list's live rows export with their engines' home pages
+        // Status texts, engine states and the panel's header in the language shown.
+        SetStatusWords([this](const char *english) { return Message(english); });
     }
 
     ~WebSearchBinding() override {
+        SetStatusWords(nullptr);
         controller_->SetPartner(nullptr);
         delete liveSearch_;
         liveSearch_ = nullptr;
@@ -336,10 +339,10 @@ private:
         const int taking = shown_->Taking(), finished = shown_->Finished();
         int failed = 0;
         for (const auto &e : shown_->Rows()) failed += e.state == EngineState::Failed;
-        std::string header = "Engines";
+        std::string header = KeyedText("$PNL_ENGINES").toStdString();
         if (taking > 0) {
-            header += ": " + std::to_string(finished) + " of " + std::to_string(taking) + " done";
-            if (failed) header += ", " + std::to_string(failed) + " failed";
+            header = StatusText("Engines: %1 of %2 done", {std::to_string(finished), std::to_string(taking)});
+            if (failed) header = StatusText("%1, %2 failed", {header, std::to_string(failed)});
         }
         page_.EngineToggle()->setText(QString::fromStdString(header));
         // Retired rows (their service no longer exists) take no room in the panel.
@@ -364,8 +367,10 @@ private:
     void BindRestingActions() {
         QTreeView *v = page_.EngineStatusView();
         v->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto *retry = new QAction(QStringLiteral("Try again now"), v);
-        auto *open = new QAction(QStringLiteral("Open its page in the browser"), v);
+        auto *retry = new QAction(v);
+        auto *open = new QAction(v);
+        Keyed(retry, "$LANG_TRY_AGAIN");
+        Keyed(open, "$LANG_OPEN_ENGINE_PAGE");
         v->addAction(retry);
         v->addAction(open);
         // The live engines' rows follow the built-in ones in the web search's panel.

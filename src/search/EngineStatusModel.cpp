@@ -35,13 +35,16 @@ int EngineStatusModel::rowCount(const QModelIndex &parent) const { return parent
 int EngineStatusModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QString EngineStatusModel::StateText(const EngineStatus &s) {
+    auto shown = [](const char *english, std::initializer_list<std::string> args = {}) {
+        return QString::fromStdString(StatusText(english, args));
+    };
     switch (s.state) {
-    case EngineState::Waiting: return QStringLiteral("waiting");
-    case EngineState::Fetching: return QStringLiteral("page %1").arg(s.page);
-    case EngineState::Done: return QStringLiteral("done");
-    case EngineState::Failed: return QStringLiteral("failed");
-    case EngineState::Stopped: return QStringLiteral("stopped");
-    case EngineState::Off: return QStringLiteral("off");
+    case EngineState::Waiting: return shown("waiting");
+    case EngineState::Fetching: return shown("page %1", {std::to_string(s.page)});
+    case EngineState::Done: return shown("done");
+    case EngineState::Failed: return shown("failed");
+    case EngineState::Stopped: return shown("stopped");
+    case EngineState::Off: return shown("off");
     }
     return {};
 }
@@ -291,36 +294,60 @@ std::string SearchFailure(const EngineStatusModel &m) {
     return only.empty() ? std::string("no engine reached") : only;
 }
 
+namespace {
+StatusWords &Words() {
+    static StatusWords words;
+    return words;
+}
+}  // namespace
+
+void SetStatusWords(StatusWords words) { Words() = std::move(words); }
+
+std::string StatusText(const char *english, std::initializer_list<std::string> args) {
+    std::string text = Words() ? Words()(english) : std::string(english);
+    // Placeholders are replaced in one pass, so a value holding "%2" stays as it is.
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9' &&
+            size_t(text[i + 1] - '1') < args.size()) {
+            out += *(args.begin() + (text[i + 1] - '1'));
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string CountedWord(int n, const char *one, const char *many) {
+    return std::to_string(n) + " " + StatusText(n == 1 ? one : many);
+}
+
 std::string SearchStatusText(const EngineStatusModel &m, bool running, int sites) {
-    auto plural = [](int n, const char *one, const char *many) {
-        return std::to_string(n) + " " + (n == 1 ? one : many);
-    };
     if (running)
-        return "Searching: " + std::to_string(m.Finished()) + " of " + plural(m.Taking(), "engine", "engines") +
-               " done, " + plural(sites, "site", "sites");
-    if (m.Taking() == 0) return "No engine takes part: switch engines on in the options";
+        return StatusText("Searching: %1 of %2 done, %3", {std::to_string(m.Finished()), CountedWord(m.Taking(), "engine", "engines"),
+                                                          CountedWord(sites, "site", "sites")});
+    if (m.Taking() == 0) return StatusText("No engine takes part: switch engines on in the options");
     if (m.NoneReached()) {
         const std::string why = SearchFailure(m);
-        if (why == kNameNotResolved) return "No engine could be reached: name not resolved, check the network connection";
-        if (why == kRefusedTlsProxy) return "No engine could be reached: refused / TLS / proxy failed, check the proxy settings";
-        if (why == kBlockedOrUnreadable) return "No engine gave a readable page: blocked or unreadable answers";
-        return "No engine could be reached: check the connection or the proxy settings";
+        if (why == kNameNotResolved) return StatusText("No engine could be reached: name not resolved, check the network connection");
+        if (why == kRefusedTlsProxy) return StatusText("No engine could be reached: refused / TLS / proxy failed, check the proxy settings");
+        if (why == kBlockedOrUnreadable) return StatusText("No engine gave a readable page: blocked or unreadable answers");
+        return StatusText("No engine could be reached: check the connection or the proxy settings");
     }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f s", double(m.ElapsedMs()) / 1000.0);
-    std::string text = plural(sites, "site", "sites") + " from " + plural(m.Answered(), "engine", "engines") +
-                       " in " + seconds;
+    std::string text = StatusText("%1 from %2 in %3", {CountedWord(sites, "site", "sites"), CountedWord(m.Answered(), "engine", "engines"),
+                                                       EngineStatusModel::TimeText(m.ElapsedMs()).toStdString()});
     if (m.Ended()) {
         switch (m.End()) {
-        case SearchEnd::Limit: text += ": result limit reached"; break;
-        case SearchEnd::Stopped: text = "Stopped: " + text; break;
+        case SearchEnd::Limit: text = StatusText("%1: result limit reached", {text}); break;
+        case SearchEnd::Stopped: text = StatusText("Stopped: %1", {text}); break;
         case SearchEnd::Closed:
         case SearchEnd::AllDone: break;
         }
     }
     int failed = 0;
     for (const auto &s : m.Rows()) failed += s.state == EngineState::Failed;
-    if (failed > 0) text += ", " + plural(failed, "engine", "engines") + " failed";
+    if (failed > 0) text = StatusText("%1, %2 failed", {text, CountedWord(failed, "engine", "engines")});
     return text;
 }
 

@@ -8,6 +8,9 @@
 // state ("waiting", "page 3", "done", "failed", "stopped", "off"), rows added, pages read,
 // time from start to done, and the reason when it failed (or a note such as "page limit").
 #include <QAbstractTableModel>
+
+#include <functional>
+#include <initializer_list>
 #include <QIcon>
 
 #include <array>
@@ -152,5 +155,15 @@ extern const char *const kBlockedOrUnreadable;
 //                       else "No engine could be reached: check the connection or the proxy settings".
 // `running` tells whether the search still runs; `sites` is the list's count.
 std::string SearchStatusText(const EngineStatusModel &engines, bool running, int sites);
+
+// The words of the status texts, the engine states and the engine panel's header in the
+// language shown: a lookup from the English text (placeholders %1, %2, ...) to the text shown.
+// None set: English (quillmar-cli). The window sets the message table's lookup.
+using StatusWords = std::function<std::string(const char *english)>;
+void SetStatusWords(StatusWords words);
+// `english` as shown, its placeholders %1, %2, ... replaced by `args` in order.
+std::string StatusText(const char *english, std::initializer_list<std::string> args = {});
+// "17 engines", "1 site": the count and its word as shown.
+std::string CountedWord(int n, const char *one, const char *many);
 
 }  // namespace qm

@@ -122,6 +122,28 @@ constexpr Row kRows[] = {
     {Msg::Support, "$LANG_SUPPORT",
      "Please support this software by visiting these interesting sites - Thank you !!!"},
     {Msg::Slogan, "$LANG_PUBSTART", "Quillmar : The easy way to search what you want"},
+
+    {Msg::StSearching, "$LANG_ST_SEARCHING", "Searching: %1 of %2 done, %3"},
+    {Msg::StNoneTakesPart, "$LANG_ST_NOENGINE", "No engine takes part: switch engines on in the options"},
+    {Msg::StNameNotResolved, "$LANG_ST_NONAME", "No engine could be reached: name not resolved, check the network connection"},
+    {Msg::StRefused, "$LANG_ST_REFUSED", "No engine could be reached: refused / TLS / proxy failed, check the proxy settings"},
+    {Msg::StUnreadable, "$LANG_ST_UNREADABLE", "No engine gave a readable page: blocked or unreadable answers"},
+    {Msg::StUnreachable, "$LANG_ST_UNREACHABLE", "No engine could be reached: check the connection or the proxy settings"},
+    {Msg::StSummary, "$LANG_ST_SUMMARY", "%1 from %2 in %3"},
+    {Msg::StLimit, "$LANG_ST_LIMIT", "%1: result limit reached"},
+    {Msg::StStopped, "$LANG_ST_STOPPED", "Stopped: %1"},
+    {Msg::StFailed, "$LANG_ST_FAILED", "%1, %2 failed"},
+    {Msg::WordEngine, "$LANG_W_ENGINE", "engine"},
+    {Msg::WordEngines, "$LANG_W_S_ENGINE", "engines"},
+    {Msg::WordSite, "$LANG_W_SITE", "site"},
+    {Msg::WordSites, "$LANG_W_S_SITE", "sites"},
+    {Msg::PanelCount, "$LANG_PNL_COUNT", "Engines: %1 of %2 done"},
+    {Msg::StateWaiting, "$LANG_STATE_WAITING", "waiting"},
+    {Msg::StatePage, "$LANG_STATE_PAGE", "page %1"},
+    {Msg::StateDone, "$LANG_STATE_DONE", "done"},
+    {Msg::StateFailed, "$LANG_STATE_FAILED", "failed"},
+    {Msg::StateStopped, "$LANG_STATE_STOPPED", "stopped"},
+    {Msg::StateOff, "$LANG_STATE_OFF", "off"},
 };
 
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageCount, "one row per message");

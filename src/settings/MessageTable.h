@@ -37,6 +37,10 @@ enum class Msg : int {
     UnitPressure, UnitTime, UnitTemperature, UnitVolume, UnitSpeed,
     // Banner and slogan
     Support, Slogan,
+    // Search status: the status bar, the engine panel's header, states and menu
+    StSearching, StNoneTakesPart, StNameNotResolved, StRefused, StUnreadable, StUnreachable, StSummary,
+    StLimit, StStopped, StFailed, WordEngine, WordEngines, WordSite, WordSites, PanelCount,
+    StateWaiting, StatePage, StateDone, StateFailed, StateStopped, StateOff,
     Count
 };
 

@@ -5,6 +5,7 @@
 #include "app/FeatureBindings.h"
 #include "app/Keyed.h"
 #include "app/MainWindow.h"
+#include "search/EngineStatusModel.h"
 #include "settings/DataRoot.h"
 #include "toolkit/DisplayText.h"
 
@@ -114,4 +115,29 @@ TEST_F(LanguageWalk, NoEnglishTextIsLeftWhereAKeyGivesAFrenchOne) {
         ADD_FAILURE() << "\"" << text.toStdString() << "\" (" << it->second << ") left on " << where.toStdString();
     }
     EXPECT_EQ(left, 0);
+}
+
+// The status texts, engine states and the panel's words follow the language too.
+TEST_F(LanguageWalk, StatusTextsFollowTheLanguage) {
+    EngineStatusModel m;
+    m.Reset({{"Alpha", true}, {"Beta", true}, {"Gamma", false}});
+    m.Started(0);
+    m.PageRead(0);
+    m.PageReadable(0);
+    m.RowAdded(0);
+    m.Done(0);
+    m.Started(1);
+    m.Failed(1, "refused");
+    m.SetEnd(SearchEnd::Stopped);
+    struct Case {
+        const char *language, *summary, *failed, *off;
+    };
+    for (const Case &k : {Case{"French", "Arrêté : 1 site de 1 moteur en ", ", 1 moteur en échec", "inactif"},
+                          Case{"English", "Stopped: 1 site from 1 engine in ", ", 1 engine failed", "off"}}) {
+        Apply(k.language);
+        const std::string text = SearchStatusText(m, false, 1);
+        EXPECT_EQ(text.rfind(k.summary, 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - std::string(k.failed).size()), k.failed) << text;
+        EXPECT_EQ(m.index(2, EngineStatusModel::ColState).data().toString().toStdString(), k.off);
+    }
 }
