@@ -215,6 +215,8 @@ RoadPage::RoadPage(RoadPlanner &planner, QLabel *helpPanel, RoadPageHost host, Q
     connect(&planner_, &RoadPlanner::rowsChanged, this, [this] {
         osmCredit_->setText(DisplayText(planner_.Attribution()));
         osmCredit_->setVisible(!planner_.Attribution().empty());
+        // A plan of today's service credits its own sources, not the classic planner's site.
+        credit_->setVisible(planner_.Attribution().empty());
     });
     connect(&planner_, &RoadPlanner::notice, this, [this](const std::string &text) {
         if (host_.alert) host_.alert(text, AlertKind::Information);

@@ -100,6 +100,7 @@ TEST(TodaysToolPages, CurrencyDomainAndRoadOnTodaysServices) {
         EXPECT_TRUE(list->topLevelItem(last - 1)->text(1).endsWith(" km"));
         EXPECT_TRUE(list->topLevelItem(last - 3)->text(0).contains("Arrive at destination"));
         EXPECT_TRUE(Child<QLabel>(w, "LBL_ROAD_OSM")->text().contains("OpenStreetMap contributors"));
+        EXPECT_FALSE(Child<QLabel>(w, "LBL_ROAD_CPY")->isVisibleTo(Child<QLabel>(w, "LBL_ROAD_CPY")->parentWidget()));  // not the classic site's credit
         Shot(w, PageId::Road, "road_osrm.png");
         EXPECT_TRUE(alerts.empty()) << alerts.front();
         w.close();
