@@ -619,7 +619,7 @@ void THttpCli::startHop() {
     HopRule &rule = HopRules()[this];
     rule.first = hops_ == 0;
     if (rule.first) rule.firstPublic = routed;
-    rule.publicOnly = !rule.first && rule.firstPublic && !routed;
+    rule.publicOnly = !routed && (PublicOnly || (!rule.first && rule.firstPublic));
     rule.refused = false;
     rule.outsideLoopback = false;
     if (rule.publicOnly) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);  // a kept connection skips the check
@@ -819,8 +819,9 @@ void THttpCli::transferDone(int curlCode) {
     }
     if (auto rule = HopRules().find(this); rule != HopRules().end() && (rule->second.refused || rule->second.outsideLoopback)) {
         error = HttpConnectionRefused;
-        text = rule->second.refused ? "redirection to a non-public address refused"
-                                    : "connection outside this machine refused (loopback only)";
+        text = !rule->second.refused ? "connection outside this machine refused (loopback only)"
+               : hops_ > 0           ? "redirection to a non-public address refused"
+                                     : "non-public address refused";
     }
     finishTransfer();
     if (curlCode != CURLE_OK) {

@@ -89,6 +89,10 @@ public:
                                             // naming Accept, User-Agent or Referer replaces that field
     int MinHostIntervalMs = 0;        // smallest time between two requests to one host, program-wide
                                       // (the wait counts neither as idle nor against Timeout)
+    // The address came from a remote party (the configuration's banners and pictures): every
+    // connection, the first included, must reach a public address as names resolve, unless
+    // the run routes the host on purpose or a proxy is set.
+    bool PublicOnly = false;
     bool NoCache = false;
     std::string Reference;            // Referer
     std::string Sender;               // From

@@ -52,6 +52,7 @@ BannerBar::BannerBar(std::string dataRoot, Random random)
         random_ = [engine] { return uint32_t((*engine)() & 0x7fffffffu); };
     }
     client_->Agent = kAgent;
+    client_->PublicOnly = true;  // banner addresses come from the configuration
     QObject::connect(client_.get(), &THttpCli::OnDocData, [this](THttpCli *, const char *data, qsizetype n) {
         slots_[0].data.append(data, size_t(n));
     });

@@ -33,11 +33,13 @@ void WholeBodyFetch::Abort() {
     c->deleteLater();
 }
 
-void WholeBodyFetch::Start(const std::string &url, const ProxySettings &proxy, const HttpLimits &limits, Done done) {
+void WholeBodyFetch::Start(const std::string &url, const ProxySettings &proxy, const HttpLimits &limits, Done done,
+                           bool publicOnly) {
     Abort();
     body_.clear();
     client_ = MakeHttpClient(limits, proxy, owner_).release();
     client_->URL = url;
+    client_->PublicOnly = publicOnly;
     QObject::connect(client_, &THttpCli::OnDocData, client_,
                      [this](THttpCli *, const char *data, qsizetype n) { body_.append(data, size_t(n)); });
     QObject::connect(client_, &THttpCli::OnRequestDone, client_, [this, done](THttpCli *c, HttpRequest, int error) {
@@ -154,7 +156,7 @@ void ServiceLink::StartFrontPicture(const RemoteConfig &config) {
         front_ = stored ? Front::Downloaded : Front::Failed;
         if (stored && showFrontPicture) showFrontPicture(path);
         MaybeFinished();
-    });
+    }, /*publicOnly=*/true);
 }
 
 }  // namespace qm

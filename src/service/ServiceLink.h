@@ -38,7 +38,9 @@ public:
     explicit WholeBodyFetch(QObject *owner) : owner_(owner) {}
     ~WholeBodyFetch();
     // Starts a GET (a running one is dropped first); `done` is called once, from the loop.
-    void Start(const std::string &url, const ProxySettings &proxy, const HttpLimits &limits, Done done);
+    // `publicOnly`: the address came from the configuration (see THttpCli::PublicOnly).
+    void Start(const std::string &url, const ProxySettings &proxy, const HttpLimits &limits, Done done,
+               bool publicOnly = false);
     // Drops the running request: its `done` is never called.
     void Abort();
     bool Busy() const { return client_ != nullptr; }

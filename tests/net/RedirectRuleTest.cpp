@@ -43,6 +43,30 @@ TEST(RedirectRule, PublicHostsMayNotLeadToNonPublicOnes) {
     SetConnectTo("");
 }
 
+// An address a remote party supplied (PublicOnly) must reach a public address as its name
+// resolves, from the first connection on; a host the run routes on purpose is allowed.
+TEST(RedirectRule, RemoteAddressesReachPublicHostsOnly) {
+    RouteServiceHostsTo(0);
+    const std::string port = std::to_string(test::SharedFakeWeb().port());
+    struct Case {
+        std::string routes;
+        int error;
+    };
+    for (const Case &k : {Case{"", HttpConnectionRefused}, Case{"localhost::127.0.0.1:" + port, HttpOk}}) {
+        SetConnectTo(k.routes);
+        auto client = MakeHttpClient(kToolLimits);
+        client->PublicOnly = true;
+        test::Recorder r;
+        r.attach(*client);
+        client->URL = "http://localhost:" + port + "/echo";
+        ASSERT_TRUE(client->GetASync());
+        ASSERT_TRUE(r.waitDone());
+        EXPECT_EQ(r.error, k.error) << k.routes;
+        if (k.error != HttpOk) EXPECT_EQ(client->LastErrorText(), "non-public address refused");
+    }
+    SetConnectTo("");
+}
+
 // The test programs reach loopback addresses only: a public address is refused before any
 // connection is made, with a reason of its own.
 TEST(RedirectRule, TestsNeverLeaveTheMachine) {
