@@ -114,6 +114,7 @@ void BindNetTools(TMain &window) {
     whoEnv.disableQuestion = [w] { return w->OptionsModel().get().disableWhoQuestion; };
     // The home site's configuration names the gateway and the registration page (empty: defaults).
     whoEnv.gatewayAddress = [] { return CurrentServiceConfig().whoisUrl; };
+    whoEnv.gatewayFromConfiguration = [] { return !CurrentServiceConfig().whoisUrl.empty(); };
     whoEnv.registerPage = [] { return CurrentServiceConfig().whoisSponsor; };
     auto *lookup = new WhoisLookup(std::move(whoEnv), w);
     lookup->setObjectName("WhoisLookup");

@@ -70,6 +70,7 @@ int Lookup(const qm::cli::GlobalOptions &g, const std::string &format, const std
     env.disableQuestion = [] { return true; };  // nobody to ask; "register" says where Yes leads
     // Options given win; else the applied configuration's addresses (empty: the defaults).
     env.gatewayAddress = [&] { return gateway.empty() ? qm::CurrentServiceConfig().whoisUrl : gateway; };
+    env.gatewayFromConfiguration = [&] { return gateway.empty() && !qm::CurrentServiceConfig().whoisUrl.empty(); };
     env.registerPage = [&] { return registerPage.empty() ? qm::CurrentServiceConfig().whoisSponsor : registerPage; };
     env.service = [&] { return service.empty() ? opt.whoisService : service; };
     env.makeClient = qm::ToolClientFactory(opt);

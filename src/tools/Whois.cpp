@@ -242,6 +242,7 @@ WhoisLookup::Start WhoisLookup::Lookup(const std::string &boxText) {
 
     gateway_ = MakeHttpClient(kToolLimits, env_.proxy ? env_.proxy() : ProxySettings{});
     THttpCli *c = gateway_.get();
+    c->PublicOnly = env_.gatewayFromConfiguration && env_.gatewayFromConfiguration();
     connect(c, &THttpCli::OnDocData, this, [this](THttpCli *, const char *data, qsizetype n) {
         buffer_.append(data, size_t(n));
     });

@@ -84,6 +84,8 @@ struct WhoisEnvironment {
     std::function<std::string()> cacheFolder;            // Cache/WHOSearch of the data root
     std::function<bool()> disableQuestion;               // $DisableWHOQuestion
     std::function<std::string()> gatewayAddress;         // $WHOIS_URL; empty: the default
+    // Whether that address came from the home site's configuration (held to public hosts).
+    std::function<bool()> gatewayFromConfiguration;
     std::function<std::string()> registerPage;           // $WHOIS_SPONSOR; empty: the home site
     // Today's services: the choice ("auto", "classic", "rdap", "whois"; unset: the classic
     // gateway), their clients and where they are.
