@@ -434,22 +434,25 @@ QWidget *TMainOPT::BuildMiscPage() {
 
     // Which service each tool asks: "auto" takes the classic one only where the run routes
     // its host (the demo) and today's everywhere else.
-    auto *services = Named(new QGroupBox("Tool services", page), "GB_TOOL_SERVICES");
+    auto *services = Named(new QGroupBox(page), "GB_TOOL_SERVICES");
+    Keyed(services, "$GB_TOOL_SERVICES");
     auto *sg = new QGridLayout(services);
     const struct {
-        const char *caption, *name;
+        const char *key, *name;
         std::string Options::*field;
         std::vector<const char *> choices;
     } choices[] = {
-        {"Currency converter", "CB_SRV_CURRENCY", &Options::currencyService, {"auto", "ecb", "classic"}},
-        {"Domain name search", "CB_SRV_WHOIS", &Options::whoisService, {"auto", "rdap", "whois", "classic"}},
-        {"Road planner", "CB_SRV_ROAD", &Options::roadService, {"auto", "osrm", "classic"}},
+        {"$LBL_SRV_CURRENCY", "CB_SRV_CURRENCY", &Options::currencyService, {"auto", "ecb", "classic"}},
+        {"$LBL_SRV_DOMAIN", "CB_SRV_WHOIS", &Options::whoisService, {"auto", "rdap", "whois", "classic"}},
+        {"$LBL_SRV_ROAD", "CB_SRV_ROAD", &Options::roadService, {"auto", "osrm", "classic"}},
     };
     int row = 0;
     for (const auto &c : choices) {
         auto *box = Named(new QComboBox(services), c.name);
         for (const char *v : c.choices) box->addItem(v);
-        sg->addWidget(new QLabel(c.caption, services), row, 0);
+        auto *label = new QLabel(services);
+        Keyed(label, c.key);
+        sg->addWidget(label, row, 0);
         sg->addWidget(box, row++, 1);
         serviceChoices_.emplace_back(box, c.field);
         connect(box, &QComboBox::currentTextChanged, this, [this, f = c.field](const QString &t) {
@@ -457,18 +460,20 @@ QWidget *TMainOPT::BuildMiscPage() {
         });
     }
     const struct {
-        const char *caption, *name;
+        const char *key, *name;
         std::string Options::*field;
     } servers[] = {
-        {"ECB rate files", "ED_SRV_ECB", &Options::ecbUrl},
-        {"RDAP server list", "ED_SRV_RDAP", &Options::rdapBootstrap},
-        {"WHOIS server", "ED_SRV_WHOIS", &Options::whoisServer},
-        {"Nominatim server", "ED_SRV_NOMINATIM", &Options::nominatimUrl},
-        {"OSRM server", "ED_SRV_OSRM", &Options::osrmUrl},
+        {"$LBL_SRV_ECB", "ED_SRV_ECB", &Options::ecbUrl},
+        {"$LBL_SRV_RDAP", "ED_SRV_RDAP", &Options::rdapBootstrap},
+        {"$LBL_SRV_WHOIS", "ED_SRV_WHOIS", &Options::whoisServer},
+        {"$LBL_SRV_NOMINATIM", "ED_SRV_NOMINATIM", &Options::nominatimUrl},
+        {"$LBL_SRV_OSRM", "ED_SRV_OSRM", &Options::osrmUrl},
     };
     for (const auto &s : servers) {
         auto *edit = Named(new QLineEdit(services), s.name);
-        sg->addWidget(new QLabel(s.caption, services), row, 0);
+        auto *label = new QLabel(services);
+        Keyed(label, s.key);
+        sg->addWidget(label, row, 0);
         sg->addWidget(edit, row++, 1);
         serviceServers_.emplace_back(edit, s.field);
         connect(edit, &QLineEdit::textEdited, this, [this, f = s.field](const QString &t) {
