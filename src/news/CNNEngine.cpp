@@ -3,8 +3,8 @@
 #include "news/DailyNews.h"
 #include "news/FeedReader.h"
 #include "toolkit/Misc.h"
+#include "toolkit/EventPump.h"
 
-#include <QCoreApplication>
 
 namespace qm {
 
@@ -24,7 +24,7 @@ TCNNEngine::TCNNEngine(DailyNews &owner, unsigned updateId, int index, const New
 bool TCNNEngine::SearchRuns() const { return owner_ && owner_->run_.Reads(id_); }
 
 bool TCNNEngine::KeepReading() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EventPump::PumpIfDue();
     return SearchRuns() && !owner_->run_.Closing() && !(owner_->env_.closing && owner_->env_.closing());
 }
 

@@ -10,25 +10,54 @@ namespace {
 
 // The list's sub-items in the form the filter compares, kept beside the list (a child
 // object of the model) so that typing in the filter box converts and folds each sub-item
-// once, not on every keystroke. Any change of the list's texts or order drops it; the
-// next run of the filter builds it again.
+// once, not on every keystroke. Rows added, removed, reordered or edited are folded or moved
+// as the list changes (a search adds its rows one by one, a sort or a deletion reorders them),
+// so the first keystroke after a change finds them ready; only a list replaced at once (a
+// cache loaded) is folded again by the next run of the filter.
 class FoldedRows : public QObject {
 public:
     static constexpr const char *kName = "qm-filter-folded-rows";
 
     explicit FoldedRows(ResultListModel &model) : QObject(&model), model_(model) {
         setObjectName(kName);
-        auto drop = [this] { valid_ = false; };
-        connect(&model, &QAbstractItemModel::rowsInserted, this, drop);
-        connect(&model, &QAbstractItemModel::rowsRemoved, this, drop);
-        connect(&model, &QAbstractItemModel::rowsMoved, this, drop);
-        connect(&model, &QAbstractItemModel::modelReset, this, drop);
-        connect(&model, &QAbstractItemModel::layoutChanged, this, drop);
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            if (!valid_) return;
+            if (size_t(first) > folded_.size()) return Drop();
+            folded_.insert(folded_.begin() + first, size_t(last - first + 1), {});
+            Fold(first, last);
+        });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+            if (!valid_) return;
+            if (size_t(last) >= folded_.size()) return Drop();
+            folded_.erase(folded_.begin() + first, folded_.begin() + last + 1);
+        });
+        connect(&model, &QAbstractItemModel::rowsMoved, this, [this] { Drop(); });
+        // An empty list (a new search) is folded already.
+        connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+            folded_.clear();
+            valid_ = model_.Count() == 0;
+        });
+        connect(&model, &ResultListModel::rowsPermuted, this, [this](const std::vector<int> &newPos) {
+            if (!valid_ || newPos.size() != folded_.size()) return Drop();
+            std::vector<std::vector<std::string>> moved(size_t(model_.Count()));
+            for (size_t old = 0; old < newPos.size(); ++old)
+                if (newPos[old] >= 0) moved[size_t(newPos[old])] = std::move(folded_[old]);
+            folded_ = std::move(moved);
+            permuted_ = true;
+        });
+        // A layout change the list did not describe (rowsPermuted) drops the folds.
+        connect(&model, &QAbstractItemModel::layoutChanged, this, [this] {
+            if (!permuted_) Drop();
+            permuted_ = false;
+        });
         connect(&model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
-                    // Icons and check marks change no text.
-                    if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
-                        valid_ = false;
+                [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                    // Icons and check marks change no text; column 0 (the number) is not compared.
+                    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole)) return;
+                    if (!valid_ || to.column() < 1) return;
+                    if (!from.isValid() || !to.isValid()) return Drop();
+                    if (size_t(to.row()) >= folded_.size()) return Drop();
+                    Fold(from.row(), to.row());
                 });
     }
 
@@ -39,28 +68,38 @@ public:
 
     const std::vector<std::vector<std::string>> &Rows() {
         if (!valid_) {
-            const auto &rows = model_.Rows();
-            const auto &only = model_.FilterColumns();
-            folded_.resize(rows.size());
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const auto &sub = rows[i].subItems;
-                if (only.empty()) {
-                    folded_[i].resize(sub.size());
-                    for (size_t k = 0; k < sub.size(); ++k) folded_[i][k] = FoldForFilter(sub[k]);
-                } else {
-                    folded_[i].clear();
-                    for (size_t k : only)
-                        if (k < sub.size()) folded_[i].push_back(FoldForFilter(sub[k]));
-                }
-            }
+            folded_.assign(size_t(model_.Count()), {});
+            if (!folded_.empty()) Fold(0, model_.Count() - 1);
             valid_ = true;
         }
         return folded_;
     }
 
 private:
+    void Drop() {
+        valid_ = false;
+        folded_.clear();
+    }
+
+    void Fold(int first, int last) {
+        const auto &rows = model_.Rows();
+        const auto &only = model_.FilterColumns();
+        for (int i = first; i <= last; ++i) {
+            const auto &sub = rows[size_t(i)].subItems;
+            auto &out = folded_[size_t(i)];
+            out.clear();
+            if (only.empty()) {
+                for (const auto &text : sub) out.push_back(FoldForFilter(text));
+            } else {
+                for (size_t k : only)
+                    if (k < sub.size()) out.push_back(FoldForFilter(sub[k]));
+            }
+        }
+    }
+
     ResultListModel &model_;
     bool valid_ = false;
+    bool permuted_ = false;
     std::vector<std::vector<std::string>> folded_;
 };
 
@@ -82,6 +121,8 @@ void SelectRowsAtOnce(ResultListModel &model, const std::vector<size_t> &rows) {
     model.ClearSelection();
     if (!selection.isEmpty()) model.Selection()->select(selection, QItemSelectionModel::Select);
 }
+
+void KeepFilterFolds(ResultListModel &model) { FoldedRows::Of(model).Rows(); }
 
 size_t ApplyInListFilter(ResultListModel &model, std::string_view text, FilterMode mode) {
     std::vector<size_t> matches;

@@ -14,6 +14,11 @@ class ResultListModel;
 // sub-items are brought into the compared form once and kept until the list changes.
 size_t ApplyInListFilter(ResultListModel &model, std::string_view text, FilterMode mode);
 
+// Folds the list's rows for the filter now and keeps them folded as rows arrive, so that
+// the first keystroke in the filter box finds them ready (the page calls it when it binds
+// its filter bar).
+void KeepFilterFolds(ResultListModel &model);
+
 // Selects exactly the given rows (ascending), with one selection change.
 void SelectRowsAtOnce(ResultListModel &model, const std::vector<size_t> &rows);
 

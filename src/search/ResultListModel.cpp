@@ -2,6 +2,7 @@
 #include "search/SiteMerge.h"
 
 #include <QClipboard>
+#include <QCollator>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,32 @@ namespace qm {
 namespace {
 
 QString Shown(std::string_view bytes) { return DisplayText(bytes); }
+
+// The stable order of `texts` by the platform's text comparison (that of
+// QString::localeAwareCompare). Each text's collation key is made once, so the sort compares
+// keys instead of collating both texts at every step; `before` decides first when given.
+std::vector<int> LocaleOrder(const std::vector<QString> &texts, const std::function<int(int, int)> &before = {}) {
+    QCollator collator;
+    std::vector<int> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    auto sortBy = [&](auto compare) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (before)
+                if (int d = before(a, b)) return d < 0;
+            return compare(size_t(a), size_t(b)) < 0;
+        });
+    };
+    if (collator.locale().language() == QLocale::C) {
+        // The C locale compares UTF-16 code units (its collation keys would not).
+        sortBy([&](size_t a, size_t b) { return texts[a].compare(texts[b]); });
+    } else {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(texts.size());
+        for (const auto &t : texts) keys.push_back(collator.sortKey(t));
+        sortBy([&](size_t a, size_t b) { return keys[a].compare(keys[b]); });
+    }
+    return order;
+}
 
 // C-style decimal conversion: leading blanks, optional sign, leading digits; 0 when none.
 unsigned long LeadingNumber(const std::string &text) {
@@ -347,23 +374,44 @@ void ResultListModel::RemoveRowAt(int row) {
 }
 
 void ResultListModel::RemoveRowList(std::vector<int> rowList) {
-    // Rows out of range are ignored; they must not keep their valid neighbours in a run.
-    const int old = Count();
-    std::erase_if(rowList, [old](int r) { return r < 0 || r >= old; });
-    std::sort(rowList.begin(), rowList.end());
-    rowList.erase(std::unique(rowList.begin(), rowList.end()), rowList.end());
-    // Remove runs of consecutive rows from the bottom up.
-    for (size_t end = rowList.size(); end > 0;) {
-        size_t begin = end - 1;
-        while (begin > 0 && rowList[begin - 1] == rowList[begin] - 1) --begin;
-        const int first = rowList[begin], last = rowList[end - 1];
-        beginRemoveRows({}, first, last);
-        for (int r = first; r <= last; ++r) IndexRemove(rows_[size_t(r)]);
-        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
-        endRemoveRows();
-        end = begin;
+    // Rows out of range are ignored, duplicates count once.
+    const size_t old = rows_.size();
+    std::vector<char> doomed(old, 0);
+    bool any = false;
+    for (int r : rowList)
+        if (r >= 0 && size_t(r) < old) {
+            doomed[size_t(r)] = 1;
+            any = true;
+        }
+    if (!any) return;
+    // One pass and one layout change, however scattered the rows: the kept rows move up in
+    // place, the persistent indexes (selection, current row, the view's) follow them and those
+    // of removed rows become invalid. One removal per run of rows would cost the vector, the
+    // selection and an attached view a pass each, quadratic in the list.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    std::vector<int> newPos(old, -1);
+    size_t kept = 0;
+    for (size_t r = 0; r < old; ++r) {
+        if (doomed[r]) {
+            IndexRemove(rows_[r]);
+            continue;
+        }
+        newPos[r] = int(kept);
+        if (kept != r) rows_[kept] = std::move(rows_[r]);
+        ++kept;
     }
-    if (old != Count()) HeaderMayHaveChanged(old);
+    rows_.erase(rows_.begin() + ptrdiff_t(kept), rows_.end());
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const auto &i : from) {
+        const int moved = i.row() >= 0 && size_t(i.row()) < old ? newPos[size_t(i.row())] : -1;
+        to.append(moved < 0 ? QModelIndex() : index(moved, i.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit rowsPermuted(newPos);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    HeaderMayHaveChanged(int(old));
 }
 
 void ResultListModel::Clear() {
@@ -466,13 +514,17 @@ void ResultListModel::Reorder(const std::vector<int> &order) {
     to.reserve(from.size());
     for (const auto &i : from) to.append(index(newPos[size_t(i.row())], i.column()));
     changePersistentIndexList(from, to);
+    emit rowsPermuted(newPos);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ResultListModel::SortByColumn(int column, SortMode mode) {
     if (rows_.empty()) return;
-    // The sort key goes into the caption, as the list view sorts by its captions.
-    for (auto &r : rows_) {
+    // Each row's key is made once (the caption it would carry in a list view sorting by
+    // captions); the rows are renumbered afterwards.
+    std::vector<QString> keys;
+    keys.reserve(rows_.size());
+    for (const auto &r : rows_) {
         std::string key;
         if (column <= 0)
             key = mode == SortMode::Text ? std::to_string(r.image) : r.caption;
@@ -483,16 +535,9 @@ void ResultListModel::SortByColumn(int column, SortMode mode) {
             std::snprintf(buf, sizeof buf, "%016lu", LeadingNumber(key) & 0xffffffffUL);
             key = buf;
         }
-        r.caption = std::move(key);
+        keys.push_back(Shown(key));
     }
-    std::vector<QString> keys;
-    keys.reserve(rows_.size());
-    for (const auto &r : rows_) keys.push_back(Shown(r.caption));
-    std::vector<int> order(rows_.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return QString::localeAwareCompare(keys[size_t(a)], keys[size_t(b)]) < 0;
-    });
+    const std::vector<int> order = LocaleOrder(keys);
     Reorder(order);
     RenumberItems();
 }
@@ -508,12 +553,9 @@ void ResultListModel::SortByEngineCount(size_t sourceSubItem) {
         counts.push_back(SourceEngineCount(source));
         names.push_back(Shown(SourceEngineName(source)));
     }
-    std::vector<int> order(rows_.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        if (counts[size_t(a)] != counts[size_t(b)]) return counts[size_t(a)] > counts[size_t(b)];
-        return QString::localeAwareCompare(names[size_t(a)], names[size_t(b)]) < 0;
-    });
+    // Most engines first, then by name.
+    const std::vector<int> order =
+        LocaleOrder(names, [&](int a, int b) { return counts[size_t(b)] - counts[size_t(a)]; });
     Reorder(order);
     RenumberItems();
 }
@@ -554,6 +596,8 @@ bool ResultListModel::DeleteSelectedItems(const std::function<bool()> &confirm) 
     auto rows = SelectedRows();
     if (rows.empty()) return false;
     if (confirm && !confirm()) return false;
+    // Every selected row goes: the selection need not follow them through the removal.
+    selection_.clearSelection();
     RemoveRowList(rows);
     RenumberItems();
     return true;

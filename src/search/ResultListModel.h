@@ -176,6 +176,9 @@ public:
 signals:
     // Rows were added, removed or changed (not emitted while Updating()).
     void listChanged();
+    // Emitted inside a layout change that reorders or removes rows, once the rows moved:
+    // newPos[old row] is its new row, -1 for a removed row.
+    void rowsPermuted(const std::vector<int> &newPos);
 
 private:
     void IndexAdd(const ResultRow &row);

@@ -7,6 +7,7 @@
 #include "net/NetConfig.h"
 #include "news/DailyNews.h"
 #include "search/EngineRegistry.h"
+#include "support/ReaderPumps.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -21,6 +22,7 @@ namespace {
 
 class NewsUpdate : public ::testing::Test {
 protected:
+    test::EveryReaderStepPumps pumps;  // Stop and closing come while a parser pumps
     void SetUp() override {
         ASSERT_TRUE(web.start(0));
         RouteServiceHostsTo(web.port(), "127.0.0.1", /*everyHost=*/true);

@@ -1,4 +1,5 @@
 #include "search/ResultListModel.h"
+#include "toolkit/DisplayText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -94,6 +95,78 @@ TEST(ResultList, DuplicateIndexFollowsEveryChange) {
     m->Clear();
     EXPECT_FALSE(m->IsDuplicateUrl("http://q/"));
     EXPECT_EQ(m->CountHeaderText(), "Site");
+}
+
+// Removing scattered rows in one pass: the kept rows keep their order, the address index,
+// the selection and persistent indexes follow them; deleting renumbers from 1.
+TEST(ResultList, RemovingScatteredRowsKeepsIndexSelectionAndNumbers) {
+    struct Case {
+        std::vector<int> remove;
+        std::string kept;  // sites left, in order
+    };
+    const std::vector<Case> cases = {
+        {{0}, "bcdefghij"},
+        {{9, 0, 5}, "bcdeghi"},
+        {{1, 3, 5, 7, 9}, "acegi"},
+        {{2, 3, 4, 8}, "abfghj"},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, ""},
+        {{4, 4, -2, 12}, "abcdfghij"},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<ResultListModel> m(ResultListModel::CreateWebList());
+        for (char ch = 'a'; ch <= 'j'; ++ch) m->AppendRow(Web(std::string(1, ch), std::string("http://") + ch + "/"));
+        // Rows c, f and i selected; the current row is h.
+        for (int r : {2, 5, 8}) m->SelectRow(r);
+        m->Selection()->setCurrentIndex(m->index(7, 1), QItemSelectionModel::NoUpdate);
+        QPersistentModelIndex g(m->index(6, 2));
+        m->RemoveRowList(c.remove);
+        std::string kept, selected;
+        for (const auto &r : m->Rows()) kept += r.subItems[kSite];
+        for (int r : m->SelectedRows()) selected += m->Row(r).subItems[kSite];
+        std::string wantSelected;
+        for (char ch : std::string("cfi"))
+            if (c.kept.find(ch) != std::string::npos) wantSelected += ch;
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(selected, wantSelected);
+        for (char ch = 'a'; ch <= 'j'; ++ch)
+            EXPECT_EQ(m->IsDuplicateUrl(std::string("HTTP://") + ch + "/"), c.kept.find(ch) != std::string::npos) << ch;
+        const bool hKept = c.kept.find('h') != std::string::npos, gKept = c.kept.find('g') != std::string::npos;
+        const QModelIndex current = m->Selection()->currentIndex();
+        EXPECT_EQ(current.isValid(), hKept);
+        if (hKept) EXPECT_EQ(m->Row(current.row()).subItems[kSite], "h");
+        EXPECT_EQ(g.isValid(), gKept);
+        if (gKept) EXPECT_EQ(m->Row(g.row()).subItems[kSite], "g");
+        EXPECT_EQ(m->rowCount(), int(c.kept.size()));
+    }
+    std::unique_ptr<ResultListModel> m(ResultListModel::CreateWebList());
+    for (char ch = 'a'; ch <= 'f'; ++ch) m->AppendRow(Web(std::string(1, ch), std::string("http://") + ch + "/"));
+    for (int r : {0, 2, 3}) m->SelectRow(r);
+    ASSERT_TRUE(m->DeleteSelectedItems());
+    EXPECT_EQ(Column(*m, kSite), (std::vector<std::string>{"b", "e", "f"}));
+    for (int r = 0; r < m->Count(); ++r) EXPECT_EQ(m->Row(r).caption, std::to_string(r + 1));
+    EXPECT_TRUE(m->SelectedRows().empty());
+    EXPECT_EQ(m->CountHeaderText(), "3 Sites");
+}
+
+// Sorting compares made-once collation keys: the order must be the one the platform's text
+// comparison gives pair by pair, ties kept in list order.
+TEST(ResultList, SortOrderIsThePlatformTextComparisonOrder) {
+    const std::vector<std::string> titles = {
+        "beta",  "Alpha", "alpha", "",      "\xc3\xa9clair", "eclair", "Eclair", "10 items", "9 items",
+        "z\xe9", "Zeta",  "beta",  "a-b",   "ab",           "a b",    "\xc3\x85ngstr\xc3\xb6m", "Angstrom",
+        "\xf0\x9f\x98\x80 smile", "\xef\xbc\xa1 wide", "_under", "MiXeD", "mixed"};
+    std::unique_ptr<ResultListModel> m(ResultListModel::CreateWebList());
+    for (size_t i = 0; i < titles.size(); ++i) m->AppendRow(Web(titles[i], "http://" + std::to_string(i) + "/"));
+    std::vector<size_t> want(titles.size());
+    for (size_t i = 0; i < want.size(); ++i) want[i] = i;
+    std::stable_sort(want.begin(), want.end(), [&](size_t a, size_t b) {
+        return QString::localeAwareCompare(DisplayText(titles[a]), DisplayText(titles[b])) < 0;
+    });
+    m->SortByColumn(int(kSite) + 1);
+    for (size_t n = 0; n < want.size(); ++n) {
+        EXPECT_EQ(m->AddressOf(int(n)), "http://" + std::to_string(want[n]) + "/") << n;
+        EXPECT_EQ(m->Row(int(n)).caption, std::to_string(n + 1));
+    }
 }
 
 TEST(ResultList, SortByColumnRenumbersAndKeepsTheSelection) {

@@ -1,9 +1,8 @@
 #include "engines/vertical/VerticalSearch.h"
 
 #include "search/EngineRegistry.h"
+#include "toolkit/EventPump.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace qm {
 
@@ -36,7 +35,7 @@ bool TVerticalEngine::AddResult(ResultRow row) {
 }
 
 bool TVerticalEngine::KeepReading() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EventPump::PumpIfDue();
     return SearchRuns() && !controller_->run_.Closing() && !Stopped();
 }
 

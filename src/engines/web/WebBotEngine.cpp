@@ -1,8 +1,6 @@
 #include "engines/web/WebBotEngine.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <algorithm>
 
 #include "engines/web/DefinitionAnswers.h"
@@ -10,6 +8,7 @@
 #include "search/EngineRegistry.h"
 #include "search/ExpandQuery.h"
 #include "toolkit/Misc.h"
+#include "toolkit/EventPump.h"
 
 namespace qm {
 
@@ -57,7 +56,7 @@ bool TWebBotEngine::AddResult(ResultRow row) {
 }
 
 bool TWebBotEngine::KeepReading() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EventPump::PumpIfDue();
     return SearchRuns() && !controller_->Run().Closing() && !Stopped();
 }
 

@@ -44,8 +44,8 @@ public:
     // Sub-items are Site, Location, Source, Description, URL (see WebColumn).
     virtual bool AddResult(ResultRow row) = 0;
 
-    // Called before the characters at positions 0, 512, 1024, ... of the page: processes
-    // pending events and returns false when the search was stopped or the window is
+    // Called before the characters at positions 0, 512, 1024, ... of the page: lets the
+    // event loop run when a few ms have passed since it last ran (EventPump) and returns false when the search was stopped or the window is
     // closing, which ends the read at once.
     virtual bool KeepReading() = 0;
 };

@@ -3,10 +3,9 @@
 #include "engines/web/WebEngineTable.h"
 #include "search/EngineRegistry.h"
 #include "search/ExpandQuery.h"
+#include "toolkit/EventPump.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <cstdlib>
 
 namespace qm {
@@ -55,7 +54,7 @@ bool TWebEngine::AddResult(ResultRow row) {
 }
 
 bool TWebEngine::KeepReading() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EventPump::PumpIfDue();
     return SearchRuns() && !controller_->run_.Closing() && !Stopped();
 }
 

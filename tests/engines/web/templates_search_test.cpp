@@ -9,6 +9,7 @@
 #include "engines/web/WebBotEngine.h"
 #include "engines/web/WebEngineTable.h"
 #include "search/ExpandQuery.h"
+#include "support/ReaderPumps.h"
 
 namespace qm {
 namespace {
@@ -34,6 +35,7 @@ std::string Rows(std::initializer_list<const char *> ids, const std::string &hos
 }
 
 struct Harness {
+    test::EveryReaderStepPumps pumps;  // Stop and closing come while a reader pumps
     ScriptedWeb web;
     std::vector<EngineDescriptor> builtIn = BuildWebEngineTable();
     TemplateEngineTable defs;

@@ -4,6 +4,7 @@
 
 #include "engines/web/WebEngineTable.h"
 #include "search/ExpandQuery.h"
+#include "support/ReaderPumps.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -66,6 +67,7 @@ void TestResultReader(int, std::string_view page, ReaderSink &sink) {
 }
 
 struct Harness {
+    test::EveryReaderStepPumps pumps;  // Stop, Enter and closing come while a reader pumps
     ScriptedWeb web;
     std::vector<EngineDescriptor> table = BuildWebEngineTable();
     std::unique_ptr<ResultListModel> list{ResultListModel::CreateWebList()};

@@ -1,0 +1,44 @@
+#include "toolkit/EventPump.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+constexpr int64_t kNever = std::numeric_limits<int64_t>::min() / 2;
+
+std::function<int64_t()> g_clock;
+std::function<void()> g_pump;
+int64_t g_lastPump = kNever;
+
+int64_t NowMs() {
+    if (g_clock) return g_clock();
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer.elapsed();
+}
+
+}  // namespace
+
+bool EventPump::PumpIfDue() {
+    if (NowMs() - g_lastPump < kPumpGapMs) return false;
+    // Stamped before the loop runs: a handler it calls that reads may not pump again at once.
+    g_lastPump = NowMs();
+    if (g_pump)
+        g_pump();
+    else
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The gap is counted from the end of this pump, so the reader gets its share of the time.
+    g_lastPump = NowMs();
+    return true;
+}
+
+void EventPump::SetClock(std::function<int64_t()> now) { g_clock = std::move(now); }
+void EventPump::SetPump(std::function<void()> pump) { g_pump = std::move(pump); }
+void EventPump::Reset() { g_lastPump = kNever; }
+
+}  // namespace qm
