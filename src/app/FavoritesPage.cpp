@@ -77,6 +77,7 @@ FavoritesPage::FavoritesPage(TMain &window, Favorites &favorites, QLabel *help, 
         view->setModel(&m);
         view->setSelectionModel(m.Selection());
         view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);

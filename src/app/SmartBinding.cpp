@@ -74,6 +74,7 @@ public:
         list_ = CreateSmartList(this);
         QTreeView *view = page_->ResultList();
         view->setModel(list_);
+        KeepFilterFolds(*list_);
         view->setSelectionModel(list_->Selection());
         KeyedCountWords(view, "$LANG_SITE", "$LANG_S_SITE");
         page_->ApplyColumnLayout();

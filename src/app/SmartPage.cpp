@@ -65,6 +65,7 @@ SmartPage::SmartPage(QWidget *parent) : QWidget(parent) {
     results_ = new QTreeView(right);
     results_->setObjectName("LV_SMR");
     results_->setRootIsDecorated(false);
+    results_->setUniformRowHeights(true);
     results_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setContextMenuPolicy(Qt::CustomContextMenu);

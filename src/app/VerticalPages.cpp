@@ -173,6 +173,7 @@ public:
           open_(openColumn) {
         QTreeView *view = page.ResultList();
         view->setModel(&list);
+        KeepFilterFolds(list);
         view->setSelectionModel(list.Selection());
         view->setSortingEnabled(false);
         view->header()->setSectionsClickable(true);

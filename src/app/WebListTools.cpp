@@ -52,7 +52,8 @@ WebListTools::WebListTools(WebPage &page, ResultListModel &list, WebListToolsHos
     // "<$ENGINE_URL>" of an exported page: the home page of the web engine of that name.
     if (ExportEngineHomes().empty()) SetExportEngineHomes(EngineHomesOf(BuildWebEngineTable()));
 
-    // Filter bar.
+    // Filter bar; the rows are folded for it as they arrive.
+    KeepFilterFolds(list_);
     connect(page_.FilterBox(), &QLineEdit::textChanged, this, [this] { RunFilter(); });
     KeyActions::InstallFilterKeys(page_.FilterBox(), [this] { page_.FilterBox()->clear(); }, [this] { MoveMatchesToTop(); });
     for (int i = 0; i < 3; ++i)
