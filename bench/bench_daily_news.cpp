@@ -6,11 +6,8 @@
 //  (c) "Update all" of a group filled by 20 news feeds (50 items each) at 100 ms latency,
 //      first with full answers and then answered "not modified", against the ideal time (all
 //      feeds fetched at once: one latency). The node files are written on the way.
-#include "engines/web/HttpClientAdapter.h"
-#include "fakeweb/Server.h"
-#include "net/NetConfig.h"
+#include "BenchSupport.h"
 #include "net/ServiceHosts.h"
-#include "news/DailyNews.h"
 #include "toolkit/Misc.h"
 
 #include <QCoreApplication>
@@ -67,11 +64,7 @@ std::string Snippet(int section, int i) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     static qm::fakeweb::Server server;
-    if (!server.start(0)) {
-        std::fprintf(stderr, "cannot start the fake web\n");
-        return 1;
-    }
-    qm::RouteServiceHostsTo(server.port(), "127.0.0.1", /*everyHost=*/true);
+    if (!qm::bench::StartFakeWeb(server)) return 1;
 
     // (a) Update all, group by group, at a few latencies.
     std::printf("(a) Update all over the fake web\n%-8s %8s %8s %9s %9s %7s\n", "group", "latency", "channels", "ideal ms",
@@ -83,19 +76,11 @@ int main(int argc, char **argv) {
         server.setLatencyMs(latency);
         double worst = 0;
         for (int g = 0; g < qm::kNewsGroupCount; ++g) {
-            qm::DailyNewsEnvironment env;
-            env.makeClient = qm::MakeHttpClientFactory();
-            const std::string folder = tmp.path().toStdString() + "/Cache/DailyNews";
-            env.cacheFolder = [folder] { return folder; };
-            qm::DailyNews news(env);
-            news.SelectNewsGroup(g);
-            QElapsedTimer t;
-            t.start();
-            news.PressUpdateAll();
-            const double real = double(t.nsecsElapsed()) / 1e6, ratio = real / latency;
+            const auto update = qm::bench::UpdateAllNews(g, tmp.path().toStdString());
+            const double ratio = update.ms / latency;
             worst = std::max(worst, ratio);
-            std::printf("%-8s %8d %8zu %9d %9.1f %7.3f\n", qm::NewsGroupName(g), latency, news.Started().size(), latency,
-                        real, ratio);
+            std::printf("%-8s %8d %8zu %9d %9.1f %7.3f\n", qm::NewsGroupName(g), latency, update.channels, latency,
+                        update.ms, ratio);
         }
         std::printf("worst ratio at %d ms: %.3f (aim: under 1.10)\n", latency, worst);
     }

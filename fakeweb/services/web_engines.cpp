@@ -11,7 +11,9 @@
 // forever: page n links to page n + 1 and holds a few results. Two more words page endlessly
 // and misbehave besides: "qmmanylinks" (the first page links 6,000 distinct further pages,
 // for the bound of an engine's page queue) and "qmslowpages" (every page answers after
-// 1.5 s, for the deadline of an engine's run).
+// 1.5 s, for the deadline of an engine's run). "qmbigpages" pages as usual, every page made
+// 1 MB long by filler after its last markup (text that holds no landmark), for the cost of
+// reading heavy pages.
 #include "fakeweb/services/web_engines.h"
 
 #include <algorithm>
@@ -44,10 +46,14 @@ uint64_t Hash(std::string_view text, uint64_t seed) {
 constexpr const char *kEndlessWord = "qmendlesspages";
 constexpr const char *kManyLinksWord = "qmmanylinks";
 constexpr const char *kSlowWord = "qmslowpages";
+constexpr const char *kBigWord = "qmbigpages";
+constexpr size_t kBigPageBytes = size_t(1) << 20;
 constexpr int kManyLinks = 6000;
 constexpr int kSlowPageMs = 1500;
 
-bool IsSwitchWord(const std::string &w) { return w == kEndlessWord || w == kManyLinksWord || w == kSlowWord; }
+// Words that make the pages endless; with the big-page word, the words that are no topic.
+bool IsEndlessWord(const std::string &w) { return w == kEndlessWord || w == kManyLinksWord || w == kSlowWord; }
+bool IsSwitchWord(const std::string &w) { return IsEndlessWord(w) || w == kBigWord; }
 
 constexpr int kPoolSize = 1000;
 
@@ -81,7 +87,7 @@ std::vector<std::string> QueryWords(std::string_view decoded, bool &endless) {
         }
     }
     flush();
-    endless = std::find_if(words.begin(), words.end(), IsSwitchWord) != words.end();
+    endless = std::find_if(words.begin(), words.end(), IsEndlessWord) != words.end();
     std::vector<std::string> topics;
     for (const auto &w : words)
         if (w != "and" && w != "or" && w != "not" && !IsSwitchWord(w)) topics.push_back(w);
@@ -492,18 +498,25 @@ std::optional<Response> Answer(const Engine &engine, const Request &request) {
     Query q;
     q.words = QueryWords(decoded, q.endless);
     q.link = LinkQuery(q.words);
-    bool slow = false;
+    bool slow = false, big = false;
     std::string lower = decoded;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (std::string w : {kEndlessWord, kManyLinksWord, kSlowWord}) {
+    for (std::string w : {kEndlessWord, kManyLinksWord, kSlowWord, kBigWord}) {
         if (lower.find(w) == std::string::npos) continue;
         q.manyLinks = q.manyLinks || w == kManyLinksWord;
         slow = slow || w == kSlowWord;
+        big = big || w == kBigWord;
         if (q.words.front() != w) q.link += "+" + w;  // the further pages ask the same
     }
     // Pages are 1-based in some engines' parameters; there are four pages, or endless ones.
     q.page = int(std::clamp<long long>(engine.pageOf(request), 0, q.endless ? kEndlessLastPage : 3));
-    Response res = Response::Html(engine.write(q, request));
+    std::string body = engine.write(q, request);
+    if (big) {
+        body.reserve(kBigPageBytes + 64);
+        for (int line = 0; body.size() < kBigPageBytes; ++line)
+            body += "\nFiller line " + std::to_string(line) + " of a heavy page: scripts, styles and words to skip.";
+    }
+    Response res = Response::Html(std::move(body));
     if (slow) res.delayMs = kSlowPageMs;
     return res;
 }

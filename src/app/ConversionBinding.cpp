@@ -9,6 +9,7 @@
 #include "settings/DataRoot.h"
 #include "settings/KeyValue.h"
 #include "toolkit/AtomicFile.h"
+#include "toolkit/EventPump.h"
 #include "tools/CurrencyConverter.h"
 #include "tools/ToolServices.h"
 #include "settings/DataRoot.h"
@@ -75,7 +76,7 @@ void BindConversionTools(TMain &window) {
         if (!w->OptionsModel().get().muteWav) w->Misc().PlaySoundFile("/Sounds/Start.wav", w->Model().dirs.ProgramDir);
     };
     env.message = [w](const std::string &text) { w->ShowAlert(text, AlertKind::Error); };
-    env.pump = [] { QApplication::processEvents(); };
+    env.pump = [] { EventPump::PumpIfDue(); };  // the scan looks every 512 bytes
     // The converted amount shows the decimal separator of the language.
     env.separator = [w] {
         const std::string s = w->Model().language.Text("$NUM_DECIMAL");

@@ -4,6 +4,7 @@
 #include "app/Pages.h"
 #include "app/RoadPage.h"
 #include "net/Proxy.h"
+#include "toolkit/EventPump.h"
 #include "tools/ToolServices.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ void BindRoadPlanner(TMain &window) {
     TMain *w = &window;
     auto *planner = new RoadPlanner(page);
     planner->proxy = [w] { return ToProxySettings(w->OptionsModel().get().proxy); };
-    planner->pump = [] { QApplication::processEvents(); };
+    planner->pump = [] { EventPump::PumpIfDue(); };  // the scan looks every 512 bytes
     planner->closing = [w] { return w->Model().closing != 0; };
     planner->makeClient = [w] { return ToolClientFactory(w->OptionsModel().get())(); };
     auto services = [w, planner] {

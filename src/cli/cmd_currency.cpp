@@ -8,6 +8,7 @@
 #include "net/HttpCli.h"
 #include "net/Proxy.h"
 #include "toolkit/AtomicFile.h"
+#include "toolkit/EventPump.h"
 #include "toolkit/Misc.h"
 #include "tools/Currency.h"
 #include "tools/CurrencyConverter.h"
@@ -171,7 +172,7 @@ int Convert(const qm::cli::WebCliSession &session, const std::vector<std::string
     const qm::ProxyOptions proxy = session.Opts().proxy;
     env.proxy = [proxy] { return qm::ToProxySettings(proxy); };
     env.message = [](const std::string &text) { std::fprintf(stderr, "quillmar-cli currency: %s\n", text.c_str()); };
-    env.pump = [] { QCoreApplication::processEvents(); };
+    env.pump = [] { qm::EventPump::PumpIfDue(); };
     qm::CurrencyConverter conv(std::move(env));
     conv.SetFrom(from);
     conv.SetTo(to);

@@ -9,6 +9,7 @@
 #include "toolkit/AtomicFile.h"
 #include "tools/RoadPlanner.h"
 #include "tools/RoadPrint.h"
+#include "toolkit/EventPump.h"
 #include "tools/ToolServices.h"
 
 #include <QEventLoop>
@@ -154,7 +155,7 @@ int Route(const GlobalOptions &g, const std::vector<std::string> &args) {
     p.makeClient = ToolClientFactory(options);
     p.nominatimUrl = options.nominatimUrl;
     p.osrmUrl = options.osrmUrl;
-    p.pump = [] { QCoreApplication::processEvents(); };
+    p.pump = [] { EventPump::PumpIfDue(); };
     Prepare(p, a);
     if (a.flip) p.Flip();
 

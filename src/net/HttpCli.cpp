@@ -43,6 +43,10 @@ public:
     // Runs libcurl's due work from the event loop soon: after curl_easy_pause(CONT), so the
     // resumed handle runs whatever libcurl's timer callback said last.
     void kick() { timer_.start(0); }
+    // Counts the calls into libcurl from the event loop (socket actions and resumes), so a
+    // transfer can tell how much it brought in the current one.
+    static quint64 Turn() { return turn_; }
+    static void NextTurn() { ++turn_; }
 
 private:
     struct Watch {
@@ -133,6 +137,7 @@ private:
     }
 
     void act(curl_socket_t fd, int flags) {
+        NextTurn();
         int running = 0;
         curl_multi_socket_action(multi_, fd, flags, &running);
         // libcurl has returned: finished transfers can be taken out now.
@@ -151,6 +156,7 @@ private:
     QTimer timer_;
     std::unordered_map<curl_socket_t, Watch *> watches_;
     static inline CurlLoop *instance_ = nullptr;
+    static inline quint64 turn_ = 0;
 };
 
 // ---- Helpers ------------------------------------------------------------------------------
@@ -464,6 +470,7 @@ void THttpCli::resume(quint64 request) {
     if (request != request_ || !paused_ || !easy_ || !inMulti_) return;
     paused_ = false;
     touch();
+    CurlLoop::NextTurn();
     // libcurl first hands over what it kept while paused; when onWrite ends the transfer
     // there (MaxSize), the error comes back here and the multi handle never reports it.
     const CURLcode code = curl_easy_pause(easy_, CURLPAUSE_CONT);
@@ -738,8 +745,13 @@ size_t THttpCli::onWrite(char *data, size_t size, size_t n, void *userp) {
         self->hopCut_ = true;
         return 0;
     }
-    // Back-pressure: what the caller has not taken yet stays with libcurl until it has.
-    if (self->pending_ >= kPendingLimit) {
+    // Back-pressure: what the caller has not taken yet stays with libcurl until it has; and
+    // one call into libcurl brings at most about kTurnLimit bytes of this transfer.
+    if (self->turn_ != CurlLoop::Turn()) {
+        self->turn_ = CurlLoop::Turn();
+        self->turnBytes_ = 0;
+    }
+    if (self->pending_ >= kPendingLimit || (self->turnBytes_ >= kTurnLimit && self->pending_ > 0)) {
         self->paused_ = true;
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -750,6 +762,7 @@ size_t THttpCli::onWrite(char *data, size_t size, size_t n, void *userp) {
         over = true;
     }
     self->received_ += (long long)len;
+    self->turnBytes_ += len;
     self->pending_ += len;
     self->peakPending_ = std::max(self->peakPending_, self->pending_);
     if (len > 0) self->queueData(data, len);

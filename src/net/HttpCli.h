@@ -11,7 +11,9 @@
 // Bounds: MaxSize (decoded body bytes), IdleTimeout (no byte for that long) and Timeout (the
 // whole exchange, redirections included) each end a request with their own error. Whatever
 // the limits, the bytes received but not yet handed to OnDocData stay near kPendingLimit:
-// past it the transfer pauses until the event loop has delivered them.
+// past it the transfer pauses until the event loop has delivered them. A transfer also pauses
+// once it brought kTurnLimit bytes in one call into libcurl, so one turn of the loop reads at
+// most that much per transfer and the loop stays free between pieces of a large answer.
 //
 // Cookies: every request starts with an empty jar. Cookies that answers set along a chain of
 // redirections go to the later hops their domain and path cover (libcurl's cookie engine);
@@ -109,6 +111,8 @@ public:
 
     // Received bytes not yet handed to OnDocData stop the transfer once they pass this.
     static constexpr size_t kPendingLimit = size_t(1) << 20;
+    // Bytes one transfer brings in one call into libcurl before it pauses until delivered.
+    static constexpr size_t kTurnLimit = size_t(128) << 10;
     // Header bytes of one answer beyond which it ends with HttpTooLarge.
     static constexpr size_t kMaxHeaderBytes = size_t(256) << 10;
 
@@ -217,6 +221,8 @@ private:
     bool paused_ = false;       // the write callback paused the transfer (back-pressure)
     bool resumePosted_ = false;
     size_t pending_ = 0;        // bytes in Data events not yet delivered
+    size_t turnBytes_ = 0;      // bytes brought in the call into libcurl numbered turn_
+    quint64 turn_ = 0;
     size_t peakPending_ = 0;
     qint64 lastActivity_ = 0;   // steady ms of the last byte
     QTimer idleTimer_;

@@ -153,6 +153,26 @@ TEST_F(Limits, UndeliveredBytesStayBoundedDuringAGzipBomb) {
     EXPECT_LE(c.PeakPendingBytes(), THttpCli::kPendingLimit + 16384);
 }
 
+// One call into libcurl brings at most kTurnLimit bytes of a transfer (plus one write of at
+// most 16 KB): the loop gets its turn between pieces of a large answer, however fast it comes.
+TEST_F(Limits, OneTurnOfTheLoopTakesAtMostTheTurnLimit) {
+    const size_t size = size_t(4) << 20;
+    struct Case {
+        std::string path;
+        size_t delivered;
+    } cases[] = {
+        {"/bytes?size=" + std::to_string(size), size},
+        {"/bytes?size=" + std::to_string(size) + "&chunked=1&piece=65536", size},
+        {"/bomb?mib=16", size_t(16) << 20},  // decoding makes many writes of one read
+    };
+    for (const auto &k : cases) {
+        Outcome o = Fetch(Url(k.path), {0, 0, 0});
+        EXPECT_EQ(o.error, qm::HttpOk) << k.path;
+        EXPECT_EQ(o.delivered, k.delivered) << k.path;
+        EXPECT_LE(o.peakPending, THttpCli::kTurnLimit + 16384) << k.path;
+    }
+}
+
 // Paused transfers resume also when many run at once (each one's pause and resume must not
 // wait for another's timer).
 TEST_F(Limits, ManyPausedTransfersAllGoOn) {

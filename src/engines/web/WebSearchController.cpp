@@ -55,7 +55,7 @@ bool TWebEngine::AddResult(ResultRow row) {
 
 bool TWebEngine::KeepReading() {
     EventPump::PumpIfDue();
-    return SearchRuns() && !controller_->run_.Closing() && !Stopped();
+    return SearchRuns() && !controller_->run_.Closing() && (readingLinks_ || !Stopped());
 }
 
 bool TWebEngine::ReadPage(const std::string &page, const std::string &) {
@@ -64,8 +64,16 @@ bool TWebEngine::ReadPage(const std::string &page, const std::string &) {
     // Both readers are taken from the environment first: it may change while they pump.
     auto linkReader = env.pageLinkReader;
     auto resultReader = env.resultReader;
-    if (linkReader) linkReader(selector_, page, *this);
+    // The results first, so the page's rows show without waiting for a walk over the whole
+    // page for its further pages; those are fetched only after this page anyway. An engine
+    // past its own maximum reads no more rows but still follows its pages; once the search
+    // has ended nothing more is fetched, so its pages need not be read.
     if (SearchRuns() && !Stopped() && resultReader) resultReader(selector_, page, *this);
+    if (SearchRuns() && linkReader) {
+        readingLinks_ = true;
+        linkReader(selector_, page, *this);
+        readingLinks_ = false;
+    }
     return true;
 }
 

@@ -140,6 +140,7 @@ private:
     long maximum_;
     std::unique_ptr<TBeFreeEngine> fetcher_;
     unsigned searchId_ = 0;
+    bool readingLinks_ = false;  // the page-link reader runs: the engine's own maximum does not end it
 };
 
 // Shown for a built-in row whose service no longer exists (retired).
