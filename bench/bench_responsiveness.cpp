@@ -12,7 +12,10 @@
 //  (e) the demo web search with the view against the same search without one.
 // Goals: stall under 16 ms; first row within one round trip + 5 ms; the search with the view
 // within 1.5 times the search without; "Update all" within 1.10 times the ideal. Ratios are
-// to the goal: 1 or less is met. The figures depend on the machine's load; run it alone.
+// to the goal: 1 or less is met. Beside each stall stands the main thread's own CPU time in
+// its worst gap ("cpu ms"): on a loaded machine the wall-clock gaps also count the time the
+// thread waited for a processor, so run it alone for the verdicts. Arguments name the
+// scenarios to run ("a c"); none: all of them.
 #include "BenchSupport.h"
 #include "engines/web/WebEngineTable.h"
 #include "engines/web/WebSearchController.h"
@@ -21,6 +24,7 @@
 #include "search/ResultListModel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -28,6 +32,8 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,6 +44,17 @@ constexpr double kFirstRowSlackMs = 5;
 constexpr double kViewCostGoal = 1.5;
 constexpr double kNewsGoal = 1.10;
 constexpr int kLatencyMs = 100;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Stall {
+    double wallMs = 0;  // the longest gap
+    double cpuMs = 0;   // the most CPU time the main thread spent within one gap
+};
 
 // The longest gap between expirations of a 1 ms timer, from Start to Stop.
 class StallProbe {
@@ -50,10 +67,11 @@ public:
     void Start() {
         clock_.start();
         last_ = 0;
-        longest_ = 0;
+        lastCpu_ = ThreadCpuMs();
+        longest_ = {};
         timer_.start();
     }
-    double Stop() {
+    Stall Stop() {
         Tick();  // a stall that ran up to now
         timer_.stop();
         return longest_;
@@ -62,13 +80,18 @@ public:
 
 private:
     void Tick() {
-        const double now = Now();
-        longest_ = std::max(longest_, now - last_);
+        const double now = Now(), cpu = ThreadCpuMs();
+        if (std::getenv("QM_BENCH_GAPS") && now - last_ > 12)
+            std::fprintf(stderr, "gap %.1f ms (cpu %.1f) ending at %.1f ms\n", now - last_, cpu - lastCpu_, now);
+        longest_.wallMs = std::max(longest_.wallMs, now - last_);
+        longest_.cpuMs = std::max(longest_.cpuMs, cpu - lastCpu_);
         last_ = now;
+        lastCpu_ = cpu;
     }
     QTimer timer_;
     QElapsedTimer clock_;
-    double last_ = 0, longest_ = 0;
+    double last_ = 0, lastCpu_ = 0;
+    Stall longest_;
 };
 
 // Lets the loop run for `ms` (the view lays out and paints what changed).
@@ -95,9 +118,20 @@ std::unique_ptr<QTreeView> AttachedView(qm::ResultListModel &list) {
 
 const char *Verdict(double ratio) { return ratio <= 1.0 ? "met" : "not met"; }
 
-void PrintStall(const char *scenario, double stallMs) {
-    std::printf("%-34s %9.1f %7.2f  %-8s\n", scenario, stallMs, stallMs / kStallGoalMs, Verdict(stallMs / kStallGoalMs));
+void PrintStall(const char *scenario, const Stall &stall) {
+    std::printf("%-34s %9.1f %7.2f  %-8s cpu %.1f ms (%.2f)\n", scenario, stall.wallMs, stall.wallMs / kStallGoalMs,
+                Verdict(stall.wallMs / kStallGoalMs), stall.cpuMs, stall.cpuMs / kStallGoalMs);
 }
+
+// Counts the paints of a view's viewport.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 qm::ResultRow Row(int i) {
     char digits[16];
@@ -110,8 +144,9 @@ qm::ResultRow Row(int i) {
 }
 
 struct SearchFigures {
-    double ms = 0, stallMs = 0, firstRowMs = -1;
-    int rows = 0;
+    double ms = 0, firstRowMs = -1;
+    Stall stall;
+    int rows = 0, paints = 0;
 };
 
 // One web search over the fake web; the view attached when `withView`.
@@ -119,7 +154,11 @@ SearchFigures WebSearch(const std::string &query, bool withView, bool allEngines
     auto table = qm::BuildWebEngineTable();
     std::unique_ptr<qm::ResultListModel> list(qm::ResultListModel::CreateWebList());
     std::unique_ptr<QTreeView> view;
-    if (withView) view = AttachedView(*list);
+    PaintCounter paints;
+    if (withView) {
+        view = AttachedView(*list);
+        view->viewport()->installEventFilter(&paints);
+    }
     qm::WebSearchEnvironment env;
     env.makeClient = qm::MakeHttpClientFactory();
     qm::UseBuiltInReaders(env);
@@ -142,8 +181,9 @@ SearchFigures WebSearch(const std::string &query, bool withView, bool allEngines
         f.ms = probe.Now();
         if (view) Settle(20);  // the last rows painted
     }
-    f.stallMs = probe.Stop();
+    f.stall = probe.Stop();
     f.rows = list->Count();
+    f.paints = paints.paints;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return f;
 }
@@ -155,28 +195,33 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     static qm::fakeweb::Server server;  // stopped at exit, after the clients' connections closed
     if (!qm::bench::StartFakeWeb(server)) return 1;
+    const QStringList chosen = app.arguments().mid(1);
+    auto runs = [&](const char *scenario) { return chosen.isEmpty() || chosen.contains(QLatin1String(scenario)); };
     std::printf("%-34s %9s %7s  %s\n", "scenario", "value ms", "ratio", "goal");
 
     // (a) 17 engines, 1 MB pages.
     server.setLatencyMs(0);
     WebSearch("warm up", false, true);
     server.setLatencyMs(kLatencyMs);
-    {
+    if (runs("a")) {
         const SearchFigures f = WebSearch("big cat qmbigpages", true, true);
-        PrintStall("(a) 17 engines, 1 MB pages: stall", f.stallMs);
+        PrintStall("(a) 17 engines, 1 MB pages: stall", f.stall);
         const double goal = kLatencyMs + kFirstRowSlackMs;
-        std::printf("%-34s %9.1f %7.2f  %-8s (%d rows in %.0f ms)\n", "(a) first row", f.firstRowMs, f.firstRowMs / goal,
-                    Verdict(f.firstRowMs / goal), f.rows, f.ms);
+        std::printf("%-34s %9.1f %7.2f  %-8s (%d rows in %.0f ms, %d paints)\n", "(a) first row", f.firstRowMs,
+                    f.firstRowMs / goal, Verdict(f.firstRowMs / goal), f.rows, f.ms, f.paints);
     }
 
     // (b) Update all, every group.
-    {
+    if (runs("b")) {
         QTemporaryDir tmp;
-        double stall = 0, worst = 0;
+        Stall stall;
+        double worst = 0;
         for (int g = 0; g < qm::kNewsGroupCount; ++g) {
             StallProbe probe;
             const auto update = qm::bench::UpdateAllNews(g, tmp.path().toStdString(), [&] { probe.Start(); });
-            stall = std::max(stall, probe.Stop());
+            const Stall s = probe.Stop();
+            stall.wallMs = std::max(stall.wallMs, s.wallMs);
+            stall.cpuMs = std::max(stall.cpuMs, s.cpuMs);
             worst = std::max(worst, update.ms / kLatencyMs);
         }
         PrintStall("(b) Update all: stall", stall);
@@ -186,7 +231,7 @@ int main(int argc, char **argv) {
     server.setLatencyMs(0);
 
     // (c) 50,000 rows with the view.
-    {
+    if (runs("c")) {
         std::unique_ptr<qm::ResultListModel> list(qm::ResultListModel::CreateWebList());
         auto view = AttachedView(*list);
         qm::KeepFilterFolds(*list);  // as the page does when it binds its filter bar
@@ -210,7 +255,7 @@ int main(int argc, char **argv) {
     }
 
     // (d) A cache of 100,000 rows.
-    {
+    if (runs("d")) {
         QTemporaryDir tmp;
         std::vector<qm::ResultRow> rows;
         for (int i = 0; i < 100000; ++i) rows.push_back(Row(i));
@@ -228,15 +273,18 @@ int main(int argc, char **argv) {
     }
 
     // (e) The demo search with and without the view (best of three each).
-    {
+    if (runs("e")) {
         double bare = 1e9, shown = 1e9;
+        int paints = 0;
         for (int i = 0; i < 3; ++i) {
             bare = std::min(bare, WebSearch("big cat", false, false).ms);
-            shown = std::min(shown, WebSearch("big cat", true, false).ms);
+            const SearchFigures f = WebSearch("big cat", true, false);
+            if (f.ms < shown) shown = f.ms, paints = f.paints;
         }
         const double ratio = shown / bare;
-        std::printf("%-34s %9.1f %7.2f  %-8s (%.1f ms without the view, %.2f x)\n", "(e) demo search with the view", shown,
-                    ratio / kViewCostGoal, Verdict(ratio / kViewCostGoal), bare, ratio);
+        std::printf("%-34s %9.1f %7.2f  %-8s (%.1f ms without the view, %.2f x, %d paints)\n",
+                    "(e) demo search with the view", shown, ratio / kViewCostGoal, Verdict(ratio / kViewCostGoal), bare,
+                    ratio, paints);
     }
     qm::RouteServiceHostsTo(0);
     return 0;

@@ -131,10 +131,10 @@ bool InListFilter::Matches(const std::vector<std::string> &subItems) const {
     return false;
 }
 
-bool InListFilter::MatchesFolded(const std::vector<std::string> &folded) const {
+bool InListFilter::MatchesFolded(const std::string_view *folded, size_t count) const {
     if (empty_ || (needles_.empty() && mode_ != FilterMode::All)) return false;
-    for (const auto &text : folded)
-        if (text.size() >= MinLength() && MatchesText(text)) return true;
+    for (size_t i = 0; i < count; ++i)
+        if (folded[i].size() >= MinLength() && MatchesText(folded[i])) return true;
     return false;
 }
 

@@ -41,7 +41,7 @@ public:
     bool Matches(const std::vector<std::string> &subItems) const;
     bool Matches(const ResultRow &row) const { return Matches(row.subItems); }
     // The same test on sub-items already in the compared form (FoldForFilter).
-    bool MatchesFolded(const std::vector<std::string> &folded) const;
+    bool MatchesFolded(const std::string_view *folded, size_t count) const;
 
 private:
     struct Needle;

@@ -4,6 +4,10 @@
 
 #include <QItemSelection>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace qm {
 
 namespace {
@@ -14,6 +18,44 @@ namespace {
 // as the list changes (a search adds its rows one by one, a sort or a deletion reorders them),
 // so the first keystroke after a change finds them ready; only a list replaced at once (a
 // cache loaded) is folded again by the next run of the filter.
+// Every row's sub-items in the compared form, one after another in list order: row r's texts
+// are spans[rowFirst[r]] up to spans[rowFirst[r + 1]], each a piece of arena. Kept in list
+// order, so a run of the filter reads them front to back.
+struct Folds {
+    struct Span {
+        size_t at;
+        uint32_t size;
+    };
+    std::string arena;
+    std::vector<Span> spans;
+    std::vector<uint32_t> rowFirst{0};
+
+    size_t RowCount() const { return rowFirst.size() - 1; }
+    void Clear() { *this = Folds(); }
+    void Add(std::string_view folded) {
+        spans.push_back({arena.size(), uint32_t(folded.size())});
+        arena += folded;
+    }
+    void EndRow() { rowFirst.push_back(uint32_t(spans.size())); }
+    void Truncate(size_t rows) {
+        rowFirst.resize(rows + 1);
+        spans.resize(rowFirst.back());
+    }
+    // The rows in the order oldAt gives (oldAt[new] = old row).
+    Folds Reordered(const std::vector<int> &oldAt) const {
+        Folds out;
+        out.arena.reserve(arena.size());
+        out.spans.reserve(spans.size());
+        out.rowFirst.reserve(oldAt.size() + 1);
+        for (int old : oldAt) {
+            for (uint32_t k = rowFirst[size_t(old)]; k < rowFirst[size_t(old) + 1]; ++k)
+                out.Add(std::string_view(arena).substr(spans[k].at, spans[k].size));
+            out.EndRow();
+        }
+        return out;
+    }
+};
+
 class FoldedRows : public QObject {
 public:
     static constexpr const char *kName = "qm-filter-folded-rows";
@@ -22,27 +64,27 @@ public:
         setObjectName(kName);
         connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
             if (!valid_) return;
-            if (size_t(first) > folded_.size()) return Drop();
-            folded_.insert(folded_.begin() + first, size_t(last - first + 1), {});
-            Fold(first, last);
+            if (size_t(first) != folds_.RowCount()) return Drop();  // only rows added at the end are followed
+            for (int i = first; i <= last; ++i) AppendFolded(i);
         });
         connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
             if (!valid_) return;
-            if (size_t(last) >= folded_.size()) return Drop();
-            folded_.erase(folded_.begin() + first, folded_.begin() + last + 1);
+            if (size_t(last) + 1 != folds_.RowCount()) return Drop();  // only the last rows are cut off
+            folds_.Truncate(size_t(first));
         });
         connect(&model, &QAbstractItemModel::rowsMoved, this, [this] { Drop(); });
         // An empty list (a new search) is folded already.
         connect(&model, &QAbstractItemModel::modelReset, this, [this] {
-            folded_.clear();
+            folds_.Clear();
             valid_ = model_.Count() == 0;
         });
         connect(&model, &ResultListModel::rowsPermuted, this, [this](const std::vector<int> &newPos) {
-            if (!valid_ || newPos.size() != folded_.size()) return Drop();
-            std::vector<std::vector<std::string>> moved(size_t(model_.Count()));
+            if (!valid_ || newPos.size() != folds_.RowCount()) return Drop();
+            std::vector<int> oldAt(size_t(model_.Count()), -1);
             for (size_t old = 0; old < newPos.size(); ++old)
-                if (newPos[old] >= 0) moved[size_t(newPos[old])] = std::move(folded_[old]);
-            folded_ = std::move(moved);
+                if (newPos[old] >= 0) oldAt[size_t(newPos[old])] = int(old);
+            if (std::find(oldAt.begin(), oldAt.end(), -1) != oldAt.end()) return Drop();
+            folds_ = folds_.Reordered(oldAt);
             permuted_ = true;
         });
         // A layout change the list did not describe (rowsPermuted) drops the folds.
@@ -51,13 +93,11 @@ public:
             permuted_ = false;
         });
         connect(&model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                [this](const QModelIndex &, const QModelIndex &to, const QList<int> &roles) {
                     // Icons and check marks change no text; column 0 (the number) is not compared.
                     if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole)) return;
-                    if (!valid_ || to.column() < 1) return;
-                    if (!from.isValid() || !to.isValid()) return Drop();
-                    if (size_t(to.row()) >= folded_.size()) return Drop();
-                    Fold(from.row(), to.row());
+                    // Edited texts are rare: the list is folded again at the next run.
+                    if (to.column() >= 1) Drop();
                 });
     }
 
@@ -66,41 +106,50 @@ public:
         return found ? *static_cast<FoldedRows *>(found) : *new FoldedRows(model);
     }
 
-    const std::vector<std::vector<std::string>> &Rows() {
-        if (!valid_) {
-            folded_.assign(size_t(model_.Count()), {});
-            if (!folded_.empty()) Fold(0, model_.Count() - 1);
-            valid_ = true;
+    // Brings the folds up to date.
+    void Refresh() {
+        if (valid_) return;
+        folds_.Clear();
+        for (int i = 0; i < model_.Count(); ++i) AppendFolded(i);
+        valid_ = true;
+    }
+
+    // The matching rows, ascending.
+    std::vector<size_t> Matches(const InListFilter &filter) {
+        Refresh();
+        std::vector<size_t> out;
+        std::vector<std::string_view> texts;
+        for (size_t r = 0; r < folds_.RowCount(); ++r) {
+            texts.clear();
+            for (uint32_t k = folds_.rowFirst[r]; k < folds_.rowFirst[r + 1]; ++k)
+                texts.push_back(std::string_view(folds_.arena).substr(folds_.spans[k].at, folds_.spans[k].size));
+            if (filter.MatchesFolded(texts.data(), texts.size())) out.push_back(r);
         }
-        return folded_;
+        return out;
     }
 
 private:
     void Drop() {
         valid_ = false;
-        folded_.clear();
+        folds_.Clear();
     }
 
-    void Fold(int first, int last) {
-        const auto &rows = model_.Rows();
+    void AppendFolded(int row) {
+        const auto &sub = model_.Row(row).subItems;
         const auto &only = model_.FilterColumns();
-        for (int i = first; i <= last; ++i) {
-            const auto &sub = rows[size_t(i)].subItems;
-            auto &out = folded_[size_t(i)];
-            out.clear();
-            if (only.empty()) {
-                for (const auto &text : sub) out.push_back(FoldForFilter(text));
-            } else {
-                for (size_t k : only)
-                    if (k < sub.size()) out.push_back(FoldForFilter(sub[k]));
-            }
+        if (only.empty()) {
+            for (const auto &text : sub) folds_.Add(FoldForFilter(text));
+        } else {
+            for (size_t k : only)
+                if (k < sub.size()) folds_.Add(FoldForFilter(sub[k]));
         }
+        folds_.EndRow();
     }
 
     ResultListModel &model_;
     bool valid_ = false;
     bool permuted_ = false;
-    std::vector<std::vector<std::string>> folded_;
+    Folds folds_;
 };
 
 }  // namespace
@@ -122,15 +171,12 @@ void SelectRowsAtOnce(ResultListModel &model, const std::vector<size_t> &rows) {
     if (!selection.isEmpty()) model.Selection()->select(selection, QItemSelectionModel::Select);
 }
 
-void KeepFilterFolds(ResultListModel &model) { FoldedRows::Of(model).Rows(); }
+void KeepFilterFolds(ResultListModel &model) { FoldedRows::Of(model).Refresh(); }
 
 size_t ApplyInListFilter(ResultListModel &model, std::string_view text, FilterMode mode) {
     std::vector<size_t> matches;
     if (!text.empty() && model.Count() > 0) {
-        const InListFilter filter(text, mode);
-        const auto &rows = FoldedRows::Of(model).Rows();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (filter.MatchesFolded(rows[i])) matches.push_back(i);
+        matches = FoldedRows::Of(model).Matches(InListFilter(text, mode));
     }
     SelectRowsAtOnce(model, matches);
     return matches.size();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPersistentModelIndex>
+#include <functional>
 #include <memory>
 
 using namespace qm;
@@ -83,4 +84,41 @@ TEST(ListtoolsFilterModel, FindsAccentedRowsAndFollowsEveryChangeOfTheList) {
     EXPECT_EQ(ApplyInListFilter(*m, cafe, FilterMode::Exact), 3u);
     m->ResetRows({});
     EXPECT_EQ(ApplyInListFilter(*m, cafe, FilterMode::Exact), 0u);
+}
+
+// The folds kept beside the list follow every change: after each step the filter selects
+// exactly the rows a fresh comparison of the list's own texts finds.
+TEST(ListtoolsFilterModel, FoldsFollowEveryChangeOfTheList) {
+    auto m = WebList({"red car", "blue car", "Red bus", "car red", "green van"});
+    KeepFilterFolds(*m);
+    auto add = [&](const std::string &t) {
+        ResultRow r;
+        r.subItems = {t, "http://" + t + ".example/", "Lycos", "desc " + t, ""};
+        m->AppendRow(std::move(r));
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"nothing", [] {}},
+        {"rows added", [&] { add("red van"); add("blue bus"); }},
+        {"sorted", [&] { m->SortByColumn(1); }},
+        {"reversed", [&] { m->ReverseItems(); }},
+        {"scattered rows removed", [&] { m->RemoveRowList({0, 3, 5}); }},
+        {"last row removed", [&] { m->RemoveRowAt(m->Count() - 1); }},
+        {"first row removed", [&] { m->RemoveRowAt(0); }},
+        {"row inserted at the top", [&] { ResultRow r; r.subItems = {"red top", "http://t/", "X", "", ""}; m->InsertRowAt(0, r); }},
+        {"title edited", [&] { m->SetSubItem(1, kSite, "purple car"); }},
+        {"moved to the top", [&] { m->SelectRow(2); MoveSelectedToTop(*m, false); }},
+        {"more rows added", [&] { add("car red blue"); }},
+        {"replaced at once", [&] { m->ShowRows({m->Row(1), m->Row(0)}); }},
+        {"emptied and filled", [&] { m->Clear(); add("red new"); add("old car"); }},
+    };
+    const std::vector<std::pair<std::string, FilterMode>> filters = {
+        {"red", FilterMode::All}, {"car red", FilterMode::All}, {"bus van", FilterMode::Any}, {"d c", FilterMode::Exact}};
+    for (const auto &[name, step] : steps) {
+        step();
+        for (const auto &[text, mode] : filters) {
+            ApplyInListFilter(*m, text, mode);
+            const auto want = FilterMatches(m->Rows(), text, mode);
+            EXPECT_EQ(m->SelectedRows(), std::vector<int>(want.begin(), want.end())) << name << " / " << text;
+        }
+    }
 }
