@@ -147,6 +147,7 @@ struct SearchFigures {
     double ms = 0, firstRowMs = -1;
     Stall stall;
     int rows = 0, paints = 0;
+    double paintMs = 0;  // one paint of the filled view
 };
 
 // One web search over the fake web; the view attached when `withView`.
@@ -184,6 +185,13 @@ SearchFigures WebSearch(const std::string &query, bool withView, bool allEngines
     f.stall = probe.Stop();
     f.rows = list->Count();
     f.paints = paints.paints;
+    if (view) {
+        // What one paint of the filled view costs (the view's own share of a stall).
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 10; ++i) view->viewport()->repaint();
+        f.paintMs = double(t.nsecsElapsed()) / 1e7;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return f;
 }
@@ -276,15 +284,17 @@ int main(int argc, char **argv) {
     if (runs("e")) {
         double bare = 1e9, shown = 1e9;
         int paints = 0;
+        double paintMs = 0;
         for (int i = 0; i < 3; ++i) {
             bare = std::min(bare, WebSearch("big cat", false, false).ms);
             const SearchFigures f = WebSearch("big cat", true, false);
-            if (f.ms < shown) shown = f.ms, paints = f.paints;
+            if (f.ms < shown) shown = f.ms, paints = f.paints, paintMs = f.paintMs;
         }
         const double ratio = shown / bare;
         std::printf("%-34s %9.1f %7.2f  %-8s (%.1f ms without the view, %.2f x, %d paints)\n",
                     "(e) demo search with the view", shown, ratio / kViewCostGoal, Verdict(ratio / kViewCostGoal), bare,
                     ratio, paints);
+        std::printf("%-34s %9.1f  (the view's share of a stall)\n", "(e) one paint of the view", paintMs);
     }
     qm::RouteServiceHostsTo(0);
     return 0;
