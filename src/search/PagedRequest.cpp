@@ -2,7 +2,7 @@
 
 #include "search/EngineStatusModel.h"
 
-#include <QElapsedTimer>
+#include "toolkit/SteadyClock.h"
 
 #include <algorithm>
 
@@ -11,20 +11,15 @@ namespace qm {
 namespace {
 
 int g_runDeadline = 120;
-std::function<int64_t()> g_clock;
+SteadyClock g_clock;
 
-int64_t NowMs() {
-    if (g_clock) return g_clock();
-    static QElapsedTimer timer;
-    if (!timer.isValid()) timer.start();
-    return timer.elapsed();
-}
+int64_t NowMs() { return g_clock.NowMs(); }
 
 }  // namespace
 
 void PagedRequest::SetRunDeadline(int seconds) { g_runDeadline = std::max(0, seconds); }
 int PagedRequest::RunDeadline() { return g_runDeadline; }
-void PagedRequest::SetClock(std::function<int64_t()> now) { g_clock = std::move(now); }
+void PagedRequest::SetClock(std::function<int64_t()> now) { g_clock.Script(std::move(now)); }
 
 bool PagedRequest::PastDeadline() const {
     return g_runDeadline > 0 && startedMs_ >= 0 && NowMs() - startedMs_ >= int64_t(g_runDeadline) * 1000;

@@ -1,7 +1,8 @@
 #include "toolkit/EventPump.h"
 
+#include "toolkit/SteadyClock.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <limits>
 
@@ -11,16 +12,11 @@ namespace {
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::min() / 2;
 
-std::function<int64_t()> g_clock;
+SteadyClock g_clock;
 std::function<void()> g_pump;
 int64_t g_lastPump = kNever;
 
-int64_t NowMs() {
-    if (g_clock) return g_clock();
-    static QElapsedTimer timer;
-    if (!timer.isValid()) timer.start();
-    return timer.elapsed();
-}
+int64_t NowMs() { return g_clock.NowMs(); }
 
 }  // namespace
 
@@ -37,7 +33,7 @@ bool EventPump::PumpIfDue() {
     return true;
 }
 
-void EventPump::SetClock(std::function<int64_t()> now) { g_clock = std::move(now); }
+void EventPump::SetClock(std::function<int64_t()> now) { g_clock.Script(std::move(now)); }
 void EventPump::SetPump(std::function<void()> pump) { g_pump = std::move(pump); }
 void EventPump::Reset() { g_lastPump = kNever; }
 
