@@ -166,6 +166,8 @@ bool NumericZone(const QString &t, int &minutes) {
 }
 
 bool Epoch(int y, int mo, int d, int h, int mi, int s, int offset, int64_t &when) {
+    // Four-digit years only: a date is written back as YYYY-MM-DDThh:mm:ss+hh:mm.
+    if (y < 1000 || y > 9998) return false;
     const QDate date(y, mo, d);
     const QTime time(h, mi, s);
     if (!date.isValid() || !time.isValid()) return false;

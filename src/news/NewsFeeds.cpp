@@ -19,7 +19,9 @@ bool IsHttpAddress(std::string_view url) {
     if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return false;
     for (unsigned char c : url)
         if (c <= 32 || c == 127) return false;
-    return true;
+    // A host must follow the scheme ("http://" alone, or "http:///x", names none).
+    const size_t host = url.find("://") + 3;
+    return host < url.size() && url[host] != '/' && url[host] != '?' && url[host] != '#';
 }
 
 bool SameFeed(const NewsFeed &a, int group, int node, std::string_view url) {

@@ -116,6 +116,8 @@ TEST(FeedReader, DatesInTheirManyForms) {
         {"2026-12-13", "2026-12-13T00:00:00+00:00"},
         {"yesterday", ""},
         {"Sun, 32 Dec 2026 10:00:00 GMT", ""},
+        {"Sun, 13 Dec 20926 10:00:00 +0100", ""},  // written back with four digits only
+        {"0026-12-13T10:00:00Z", ""},
     };
     for (const auto &[text, iso] : cases) {
         int64_t when = 0;

@@ -60,7 +60,8 @@ TEST(NewsFeeds, OpmlRoundTripAndLooseOutlines) {
     back.clear();
     ASSERT_TRUE(ReadOpml("<opml version=\"1.0\"><body><outline text=\"Tech\"><outline type=\"rss\" title=\"T\" "
                          "xmlUrl=\"https://t.example/\"/></outline><outline type=\"rss\" text=\"U\" xmlUrl=\"https://u.example/\"/>"
-                         "<outline text=\"bad\" xmlUrl=\"javascript:x\"/></body></opml>",
+                         "<outline text=\"bad\" xmlUrl=\"javascript:x\"/><outline text=\"no host\" xmlUrl=\"http://  \"/>"
+                         "<outline text=\"no host\" xmlUrl=\"https:///feed\"/></body></opml>",
                          kSpanish, 3, back, error));
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(key(back[0]), "https://t.example/|T|3|3");
