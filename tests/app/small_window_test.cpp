@@ -77,6 +77,7 @@ TEST(SmallWindow, EveryPageAndTheOptionsWindowFitInBothLanguages) {
     } cases[] = {{"English", {640, 480}}, {"French", {640, 480}}, {"English", {800, 600}}, {"French", {800, 600}}};
     for (const auto &c : cases) {
         RunHook(w.Hooks().applyLanguage, std::string(c.language));
+        RunHook(w.Hooks().applyLanguageBlocks, std::string(c.language));  // the help panels' texts too
         const std::string at = std::string(c.language) + " " + std::to_string(c.size.width()) + "x" +
                                std::to_string(c.size.height());
         w.resize(c.size);
