@@ -447,13 +447,17 @@ QWidget *TMainOPT::BuildMiscPage() {
         {"$LBL_SRV_ROAD", "CB_SRV_ROAD", &Options::roadService, {"auto", "osrm", "classic"}},
     };
     int row = 0;
+    // One line of the box: the keyed caption, then its control.
+    auto addRow = [&](const char *key, QWidget *control) {
+        auto *label = new QLabel(services);
+        Keyed(label, key);
+        sg->addWidget(label, row, 0);
+        sg->addWidget(control, row++, 1);
+    };
     for (const auto &c : choices) {
         auto *box = Named(new QComboBox(services), c.name);
         for (const char *v : c.choices) box->addItem(v);
-        auto *label = new QLabel(services);
-        Keyed(label, c.key);
-        sg->addWidget(label, row, 0);
-        sg->addWidget(box, row++, 1);
+        addRow(c.key, box);
         serviceChoices_.emplace_back(box, c.field);
         connect(box, &QComboBox::currentTextChanged, this, [this, f = c.field](const QString &t) {
             Edit([&](Options &o) { o.*f = S(t); });
@@ -471,10 +475,7 @@ QWidget *TMainOPT::BuildMiscPage() {
     };
     for (const auto &s : servers) {
         auto *edit = Named(new QLineEdit(services), s.name);
-        auto *label = new QLabel(services);
-        Keyed(label, s.key);
-        sg->addWidget(label, row, 0);
-        sg->addWidget(edit, row++, 1);
+        addRow(s.key, edit);
         serviceServers_.emplace_back(edit, s.field);
         connect(edit, &QLineEdit::textEdited, this, [this, f = s.field](const QString &t) {
             Edit([&](Options &o) { o.*f = Trim(S(t)); });
