@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/WebPage.h"
 #include "fakeweb/Server.h"
+#include "support/TestEnd.h"
 #include "net/NetConfig.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@ namespace {
 
 TEST(TemplateSearchBinding, GoButtonSearchesWithTheBundledDefinitions) {
     static fakeweb::Server server;
+    static const bool stopsAtEnd = (test::AtTestEnd([] { server.stop(); }), true);
+    (void)stopsAtEnd;
     if (!server.running()) ASSERT_TRUE(server.start(0));
     QTemporaryDir tmp;
     RouteServiceHostsTo(server.port());

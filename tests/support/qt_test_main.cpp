@@ -1,3 +1,5 @@
+#include "TestEnd.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -8,7 +10,12 @@ int main(int argc, char **argv) {
     // No test may reach a real service: connections go to loopback addresses only, in this
     // program and in every program it starts.
     setenv("QUILLMAR_LOOPBACK_ONLY", "1", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    qm::test::RunTestEnd();
+    return rc;
 }

@@ -4,6 +4,7 @@
 #include "engines/vertical/CatalogueBrowser.h"
 #include "engines/web/HttpClientAdapter.h"
 #include "fakeweb/Server.h"
+#include "support/TestEnd.h"
 #include "net/NetConfig.h"
 #include "net/ServiceHosts.h"
 
@@ -133,6 +134,8 @@ TEST(CatalogueReaders, BothLayouts) {
 // a click on another sub-category ends a running update and keeps what it had.
 TEST(CatalogueBrowser, UpdateSortAndInterruption) {
     static fakeweb::Server web;
+    static const bool stopsAtEnd = (test::AtTestEnd([] { web.stop(); }), true);
+    (void)stopsAtEnd;
     if (!web.running()) ASSERT_TRUE(web.start(0));
     ResetServiceHosts();
     SetConnectTo("");

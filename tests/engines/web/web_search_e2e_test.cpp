@@ -7,6 +7,7 @@
 #include "engines/web/WebEngineTable.h"
 #include "engines/web/WebSearchController.h"
 #include "fakeweb/Server.h"
+#include "support/TestEnd.h"
 #include "support/SharedFakeWeb.h"
 #include "net/NetConfig.h"
 #include "net/ServiceHosts.h"
@@ -46,6 +47,8 @@ fakeweb::Server &Web() { return test::SharedFakeWeb(); }
 // A second server for one engine at a time, answering as Odd().mode says.
 fakeweb::Server &OddServer() {
     static fakeweb::Server server(fakeweb::Server::Options{0, "", "", false});
+    static const bool stopsAtEnd = (test::AtTestEnd([] { server.stop(); }), true);
+    (void)stopsAtEnd;
     static bool started = false;
     if (!started) {
         for (const auto &key : WebEngineHostKeys())
