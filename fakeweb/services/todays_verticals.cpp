@@ -200,6 +200,10 @@ QJsonObject Repository(const Site &s, const Ask &a) {
 
 std::optional<Response> GitHub(const Request &r) {
     if (r.path != "/search/repositories") return std::nullopt;
+    if (r.header("User-Agent").empty())  // the API refuses a request that does not say who asks
+        return Response::Text("Request forbidden by administrative rules. Please make sure your request has a "
+                              "User-Agent header.\n",
+                              403);
     if (r.param("q").empty())
         return JsonAnswer({{"message", "Validation Failed"},
                            {"errors", QJsonArray{QJsonObject{{"resource", "Search"}, {"field", "q"}, {"code", "missing"}}}},
@@ -663,13 +667,11 @@ std::optional<Response> RowPage(const ItemPage &page, const Request &r) {
 }  // namespace
 
 void RegisterTodaysVerticals(Registry &registry) {
-    registry.add("api.github.com", GitHub);
-    registry.add("packages.debian.org", Debian);
-    registry.add("flathub.org", Flathub);
-    registry.add("api.stackexchange.com", StackExchange);
-    registry.add("hn.algolia.com", HackerNews);
-    registry.add("lemmy.ml", Lemmy);
-    registry.add("archive.org", Archive);
+    const std::pair<const char *, std::optional<Response> (*)(const Request &)> services[] = {
+        {"api.github.com", GitHub},        {"packages.debian.org", Debian}, {"flathub.org", Flathub},
+        {"api.stackexchange.com", StackExchange}, {"hn.algolia.com", HackerNews}, {"lemmy.ml", Lemmy},
+        {"archive.org", Archive}};
+    for (const auto &[host, handler] : services) registry.add(host, handler);
     for (const ItemPage &page : kItemPages)
         registry.add(page.host, [&page](const Request &r) { return RowPage(page, r); });
 }
