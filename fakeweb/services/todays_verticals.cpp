@@ -242,6 +242,7 @@ struct PackageKind {
     const char *section;
     const char *description;  // "%" stands for the query's words
     bool allArchs;
+    const char *area = nullptr;  // an archive area other than main, marked after the description
 };
 constexpr PackageKind kPackageKinds[] = {
     {"%", "utils", "command-line tools for % files", false},
@@ -251,7 +252,7 @@ constexpr PackageKind kPackageKinds[] = {
     {"%-doc", "doc", "documentation and examples for %", true},
     {"golang-%-dev", "golang", "Go library reading &quot;%&quot; data", true},
     {"node-%", "javascript", "% for Node.js", true},
-    {"%-data", "misc", "data files of %", true},
+    {"%-data", "misc", "data files of %", true, "non-free"},
     {"r-cran-%", "gnu-r", "GNU R package for %", false},
 };
 constexpr const char *kAllArchs = "amd64 arm64 armel armhf i386 mips64el ppc64el riscv64 s390x";
@@ -265,7 +266,8 @@ std::string Fill(const char *pattern, const std::string &value) {
 std::string SuiteItem(const std::string &suite, const std::string &alias, const std::string &name,
                       const PackageKind &kind, const std::string &text, const std::string &version) {
     return "\t<li class=\"" + suite + "\"><a class=\"resultlink\" href=\"/" + suite + "/" + name + "\">" + suite +
-           " (" + alias + ")</a> (" + kind.section + "): " + Fill(kind.description, text) + "\n\t<br>" + version +
+           " (" + alias + ")</a> (" + kind.section + "): " + Fill(kind.description, text) +
+           (kind.area ? std::string(" [<strong class=\"pmarker\">") + kind.area + "</strong>]" : "") + "\n\t<br>" + version +
            ": " + (kind.allArchs ? "all" : kAllArchs) + "\n\t</li>\n";
 }
 
