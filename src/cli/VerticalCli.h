@@ -80,7 +80,9 @@ inline std::string FormatVerticalRows(const std::vector<const char *> &keys, con
                    ", \"status\": " + JsonString(e.status) + ", \"ms\": " +
                    (e.ms < 0 ? std::string("null") : std::to_string(e.ms)) + ", \"bytes\": " + std::to_string(e.bytes) +
                    ", \"duplicates\": " + std::to_string(e.duplicates) +
-                   ", \"error\": " + (e.error.empty() ? std::string("null") : JsonString(e.error)) + "}";
+                   ", \"error\": " + (e.error.empty() ? std::string("null") : JsonString(e.error)) +
+                   ", \"origin\": " + JsonString(e.origin.empty() ? "built-in" : e.origin) +
+                   ", \"note\": " + (e.note.empty() ? std::string("null") : JsonString(e.note)) + "}";
             first = false;
         }
         out += first ? "]" : "\n ]";
@@ -105,30 +107,40 @@ inline VerticalHost CliVerticalHost(const WebCliSession &session, const char *co
     h.dataRoot = [root] { return root; };
     h.alert = [command](const std::string &m) { std::fprintf(stderr, "quillmar-cli %s: %s\n", command, m.c_str()); };
     h.mute = [] { return true; };
+    h.liveEngines = true;
     return h;
 }
 
-// After a search: prints the rows and engines, the notice on stderr. Exit status 0, or 3
-// when no engine answered.
+// After a search: prints the rows and engines (the built-in rows, then the live engines of
+// `live` when given), the notice on stderr. Exit status 0, or 3 when no engine answered or
+// none could run (a retired row's note, such as "no public newsgroup search service", says why).
 inline int FinishVerticalRun(const std::vector<const char *> &keys, VerticalSearchController &c,
-                             const std::string &format) {
+                             const std::string &format, LiveKindEngines *live = nullptr) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto &rows = c.List().Rows();
-    const std::string failure = SearchFailure(c.Status());
-    std::string out = FormatVerticalRows(keys, rows, nullptr, format == "json", &c.Report());
+    std::vector<EngineReport> engines = c.Report();
+    if (live)
+        for (const auto &r : live->Engines().Report()) engines.push_back(r);
+    std::string failure = SearchFailure(c.Status());
+    if (c.Status().Taking() == 0)
+        for (const auto &e : engines)
+            if (e.retired && !e.note.empty()) failure = e.note;
+    std::string out = FormatVerticalRows(keys, rows, nullptr, format == "json", &engines);
     if (format == "json") out = WithJsonError(std::move(out), failure);
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (rows.size() == 1 && rows[0].caption.empty())
         std::fprintf(stderr, "%s\n", Shown(rows[0].subItems[0]).c_str());
     if (!failure.empty()) {
-        std::fprintf(stderr, "%s\n", SearchStatusText(c.Status(), false, 0).c_str());
+        std::fprintf(stderr, "%s\n", c.Status().Taking() == 0 ? failure.c_str()
+                                                               : SearchStatusText(c.Status(), false, 0).c_str());
         return 3;
     }
     return 0;
 }
 
-inline int FinishVerticalRun(bool news, VerticalSearchController &c, const std::string &format) {
-    return FinishVerticalRun(VerticalKeys(news), c, format);
+inline int FinishVerticalRun(bool news, VerticalSearchController &c, const std::string &format,
+                             LiveKindEngines *live = nullptr) {
+    return FinishVerticalRun(VerticalKeys(news), c, format, live);
 }
 
 }  // namespace qm::cli

@@ -1,6 +1,7 @@
 // quillmar-cli engines: the one engine list of the search button (list), and a probe of the
 // live engines against their real services (check).
 #include "cli/WebCli.h"
+#include "engines/vertical/ForumMp3Search.h"
 #include "engines/web/EngineList.h"
 #include "engines/web/HttpClientAdapter.h"
 #include "engines/web/WebBotEngine.h"
@@ -18,8 +19,9 @@ namespace {
 constexpr const char *kUsage =
     "list [--format tsv|json] | check [--engines NAME,NAME...] [--format tsv|json]\n"
     "               list: every engine of the search button (built-in rows, the live file\n"
-    "               Engines/Live.grp) and of Engines/WebSearch.grp, with origin, switch, retired\n"
-    "               and the end of a rest; check: one probe query per live engine (or the named\n"
+    "               Engines/Live.grp) and of Engines/WebSearch.grp, then the software, forum, MP3\n"
+    "               and newsgroup pages' built-in rows, with kind, origin, switch, retired and the\n"
+    "               end of a rest; check: one probe query per live web engine (or the named\n"
     "               ones): working, blocked, layout changed or unreachable";
 
 // The probe query: a common word every general engine has results for.
@@ -33,24 +35,29 @@ int Fail(const std::string &message) {
 int List(const qm::cli::WebCliSession &session, const std::string &format) {
     const auto table = qm::BuildWebEngineTable();
     qm::TemplateEngineTable live, user;
-    qm::LoadLiveEngines(live, session.Root());
+    qm::LoadLiveEngines(live, session.Root(), std::nullopt);  // the live engines of every page
     qm::DefinitionSwitches(qm::SwitchesFile(session.Root())).ApplyTo(live);
     qm::LoadDataRootEngines(user, session.Root());
+    user.KeepKind(qm::DefinitionKind::Web);
     const qm::EngineRest rest(qm::RestFile(session.Root()));
     std::vector<bool> enabled;
     for (const auto &row : table) enabled.push_back(session.Opts().webEngineEnabled(row.name));
     std::string out = format == "json" ? "{\"engines\": [" : "";
     bool first = true;
-    for (const auto &e : qm::ListEngines(table, enabled, live, &user, &rest)) {
+    auto entries = qm::ListEngines(table, enabled, live, &user, &rest);
+    for (auto &e : qm::VerticalEngineEntries(qm::NewsOptionsFrom(session.Opts()).engineEnabled)) entries.push_back(e);
+    for (const auto &e : entries) {
         if (format == "json") {
             out += std::string(first ? "\n" : ",\n") + "  {\"name\": " + qm::cli::JsonString(e.name) +
+                   ", \"kind\": " + qm::cli::JsonString(qm::KindName(e.kind)) +
                    ", \"origin\": " + qm::cli::JsonString(qm::OriginName(e.origin)) +
                    ", \"enabled\": " + (e.enabled ? "true" : "false") + ", \"retired\": " + (e.retired ? "true" : "false") +
                    ", \"resting_until\": " +
                    (e.restingUntil ? qm::cli::JsonString(qm::EngineRest::IsoTime(e.restingUntil)) : std::string("null")) + "}";
         } else {
             out += qm::cli::TsvField(e.name) + "\t" + qm::OriginName(e.origin) + "\t" + (e.enabled ? "on" : "off") + "\t" +
-                   (e.retired ? qm::kRetiredText : e.restingUntil ? qm::EngineRest::RestingText(e.restingUntil) : "") + "\n";
+                   (e.retired ? qm::kRetiredText : e.restingUntil ? qm::EngineRest::RestingText(e.restingUntil) : "") +
+                   "\t" + qm::KindName(e.kind) + "\n";
         }
         first = false;
     }

@@ -68,7 +68,7 @@ int Search(const Command &c, const qm::cli::GlobalOptions &g, std::vector<std::s
     if (!session.Open(g, c.name)) return 1;
     qm::PlainVerticalSearch search(c.kind(), qm::cli::CliVerticalHost(session, c.name));
     search.Controller().Start(typed);
-    return qm::cli::FinishVerticalRun(c.kind().keys, search.Controller(), format);
+    return qm::cli::FinishVerticalRun(c.kind().keys, search.Controller(), format, search.Live());
 }
 
 int Run(const Command &c, const qm::cli::GlobalOptions &g, std::vector<std::string> args) {

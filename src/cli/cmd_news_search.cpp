@@ -64,7 +64,7 @@ int RunNewsSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> args
     qm::NewsSearch search(qm::cli::CliVerticalHost(session, "news-search"), [options] { return options; });
     search.Restriction() = restriction;
     search.Controller().Start(typed);
-    const int status = qm::cli::FinishVerticalRun(true, search.Controller(), format);
+    const int status = qm::cli::FinishVerticalRun(true, search.Controller(), format, search.Live());
     if (!exportFile.empty() && !search.ExportPage(exportFile)) {
         std::fprintf(stderr, "quillmar-cli news-search: %s (%s)\n", qm::kExportDiskError, exportFile.c_str());
         return 1;

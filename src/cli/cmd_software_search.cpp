@@ -35,7 +35,7 @@ int RunSoftwareSearch(const qm::cli::GlobalOptions &g, std::vector<std::string> 
     qm::SoftwareSearch search(qm::cli::CliVerticalHost(session, "software-search"));
     search.SetMode(mode);
     search.Controller().Start(typed);
-    return qm::cli::FinishVerticalRun(false, search.Controller(), format);
+    return qm::cli::FinishVerticalRun(false, search.Controller(), format, search.Live());
 }
 
 const qm::cli::CommandRegistration kRegistration("software-search", kUsage, RunSoftwareSearch);

@@ -35,7 +35,7 @@ void EngineRest::Load() {
         e.until = Atol(std::string_view(line).substr(a + 1, b - a - 1));
         e.repeats = int(std::min<long long>(Atol(std::string_view(line).substr(b + 1)), 30));
         const std::string name = Key(std::string_view(line).substr(0, a));
-        if (!name.empty() && e.until > 0 && e.repeats > 0) entries_[name] = e;
+        if (!name.empty() && e.until > 0 && e.repeats >= 0) entries_[name] = e;
     }
 }
 
@@ -55,14 +55,27 @@ int64_t EngineRest::RestingUntil(std::string_view engine) const {
     return it->second.until;
 }
 
-int64_t EngineRest::Blocked(std::string_view engine) {
+int64_t EngineRest::Blocked(std::string_view engine, int64_t until) {
     Entry &e = entries_[Key(engine)];
     e.repeats = std::min(e.repeats + 1, 30);
-    int64_t rest = kFirstRestSeconds;
-    for (int i = 1; i < e.repeats && rest < kLongestRestSeconds; ++i) rest *= 2;
-    e.until = Now() + std::min(rest, kLongestRestSeconds);
+    const int64_t now = Now();
+    if (until > now) {
+        e.until = std::min(until, now + kLongestRestSeconds);
+    } else {
+        int64_t rest = kFirstRestSeconds;
+        for (int i = 1; i < e.repeats && rest < kLongestRestSeconds; ++i) rest *= 2;
+        e.until = now + std::min(rest, kLongestRestSeconds);
+    }
     Save();
     return e.until;
+}
+
+void EngineRest::RestUntil(std::string_view engine, int64_t until) {
+    const int64_t now = Now();
+    if (until <= now) return;
+    Entry &e = entries_[Key(engine)];
+    e.until = std::max(e.until, std::min(until, now + kLongestRestSeconds));
+    Save();
 }
 
 void EngineRest::Clear(std::string_view engine) {
@@ -72,6 +85,11 @@ void EngineRest::Clear(std::string_view engine) {
 std::string EngineRest::RestingText(int64_t until) {
     const QDateTime t = QDateTime::fromSecsSinceEpoch(until);
     return "blocked, resting until " + t.toString("HH:mm").toStdString();
+}
+
+std::string EngineRest::PauseText(int64_t until) {
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(until);
+    return "asked to wait, resting until " + t.toString("HH:mm").toStdString();
 }
 
 std::string EngineRest::IsoTime(int64_t until) {

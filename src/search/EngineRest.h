@@ -5,7 +5,8 @@
 // again, or that the user tries again at once, starts over from 30 minutes.
 //
 // The file holds one line per resting engine: its name, the end of its rest (seconds since
-// the epoch, UTC) and how many blocks in a row it had, separated by tabs.
+// the epoch, UTC) and how many blocks in a row it had (0: a pause it was asked for), separated
+// by tabs.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,14 +29,19 @@ public:
     // When the engine's rest ends (seconds since the epoch); 0 when it does not rest now.
     int64_t RestingUntil(std::string_view engine) const;
     bool Resting(std::string_view engine) const { return RestingUntil(engine) != 0; }
-    // The engine was blocked: it rests, longer on each block in a row. Returns the end.
-    int64_t Blocked(std::string_view engine);
+    // The engine was blocked: it rests, longer on each block in a row, or until `until` when
+    // the service named that time (seconds since the epoch; at most a day). Returns the end.
+    int64_t Blocked(std::string_view engine, int64_t until = 0);
+    // The engine answered but asked for a pause: it rests until then, without counting a block.
+    void RestUntil(std::string_view engine, int64_t until);
     // The engine answered, or the user tries it again now: its rest and count are gone.
     void Clear(std::string_view engine);
 
     int64_t Now() const;
     // "blocked, resting until 14:20" (local time) for an end of rest.
     static std::string RestingText(int64_t until);
+    // "asked to wait, resting until 14:20" for a pause the service asked for.
+    static std::string PauseText(int64_t until);
     // An end of rest as ISO 8601 UTC ("2026-12-13T14:20:00Z").
     static std::string IsoTime(int64_t until);
 

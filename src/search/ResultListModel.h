@@ -82,6 +82,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
+    // The sub-item headers in column order (renamed by a language pass).
+    const std::vector<QString> &Headers() const { return headers_; }
+
     // Rows.
     int Count() const { return int(rows_.size()); }
     const ResultRow &Row(int i) const { return rows_[size_t(i)]; }

@@ -44,6 +44,31 @@ const PlainVerticalKind &Mp3Kind() {
     return k;
 }
 
+std::vector<EngineListEntry> VerticalEngineEntries(bool newsEnabled) {
+    std::vector<EngineListEntry> out;
+    auto add = [&out](DefinitionKind kind, const std::vector<EngineDescriptor> &table,
+                      const std::function<std::string(const EngineDescriptor &, int row)> &host, bool enabled) {
+        for (size_t i = 0; i < table.size(); ++i) {
+            EngineListEntry e;
+            e.name = table[i].name;
+            e.kind = kind;
+            e.enabled = enabled && table[i].defaultEnabled;
+            e.retired = IsRetiredAddress(host(table[i], int(i)));
+            e.row = int(i);
+            out.push_back(std::move(e));
+        }
+    };
+    add(DefinitionKind::Software, BuildSoftwareEngineTable(),
+        [](const EngineDescriptor &, int row) { return SoftwareSearchHost(row); }, true);
+    add(DefinitionKind::Forum, ForumKind().table(),
+        [](const EngineDescriptor &d, int) { return ForumKind().searchHost(d.selector); }, true);
+    add(DefinitionKind::Mp3, Mp3Kind().table(),
+        [](const EngineDescriptor &d, int) { return Mp3Kind().searchHost(d.selector); }, true);
+    add(DefinitionKind::News, BuildNewsEngineTable(), [](const EngineDescriptor &, int) { return NewsSearchHost(); },
+        newsEnabled);
+    return out;
+}
+
 PlainVerticalSearch::PlainVerticalSearch(const PlainVerticalKind &kind, VerticalHost host, QObject *parent)
     : QObject(parent), kind_(kind), host_(std::move(host)), table_(kind.table()) {
     list_ = new ResultListModel(kind_.headers, kFrmUrl, kFrmUrl, this);
@@ -62,6 +87,8 @@ PlainVerticalSearch::PlainVerticalSearch(const PlainVerticalKind &kind, Vertical
     v.readers = [this](int slot, std::string_view page, ReaderSink &sink) {
         if (size_t(slot) < table_.size()) kind_.readers(table_[size_t(slot)].selector, page, sink);
     };
+    v.columns = ColumnNames(*list_);
+    v.retiresPlaceholders = true;
     VerticalEnvironment env;
     static_cast<SearchHooks &>(env) = host_;
     env.makeClient = host_.makeClient;
@@ -76,6 +103,9 @@ PlainVerticalSearch::PlainVerticalSearch(const PlainVerticalKind &kind, Vertical
     };
     env.saveCache = [this](const std::string &query) { Cache().Write(list_->Rows(), query, true); };
     controller_ = new VerticalSearchController(std::move(v), table_, *list_, std::move(env), this);
+    if (host_.liveEngines)
+        live_ = std::make_unique<LiveKindEngines>(kind_.kind == SearchKind::Mp3 ? DefinitionKind::Mp3 : DefinitionKind::Forum,
+                                                  host_, *controller_);
 }
 
 SearchResultCache PlainVerticalSearch::Cache() const {

@@ -5,10 +5,12 @@
 // every finish. A `PlainVerticalKind` says what differs; nothing else is per tab.
 #include "engines/vertical/ForumMp3.h"
 #include "engines/vertical/VerticalFeatures.h"
+#include "engines/web/EngineList.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,10 @@ struct PlainVerticalKind {
 const PlainVerticalKind &ForumKind();
 const PlainVerticalKind &Mp3Kind();
 
+// The built-in rows of the software, forum, MP3 and newsgroup searches for the engine list,
+// each with its kind, switch (the newsgroup row's is `newsEnabled`) and whether it is retired.
+std::vector<EngineListEntry> VerticalEngineEntries(bool newsEnabled);
+
 class PlainVerticalSearch : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +53,8 @@ public:
     ResultListModel &List() { return *list_; }
     VerticalSearchController &Controller() { return *controller_; }
     std::vector<EngineDescriptor> &Table() { return table_; }
+    // The live engines of the kind (null unless the host asked for them).
+    LiveKindEngines *Live() { return live_.get(); }
 
     void Press(const std::string &typed) { controller_->Press(typed); }
     void EnterPressed(const std::string &typed) { controller_->EnterPressed(typed); }
@@ -66,6 +74,7 @@ private:
     std::vector<EngineDescriptor> table_;
     ResultListModel *list_;
     VerticalSearchController *controller_;
+    std::unique_ptr<LiveKindEngines> live_;
 };
 
 }  // namespace qm

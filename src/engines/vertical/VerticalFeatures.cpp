@@ -3,6 +3,9 @@
 #include "search/EngineStatusModel.h"
 #include "settings/Opt.h"
 #include "toolkit/Misc.h"
+#include "engines/web/EngineList.h"
+
+#include <algorithm>
 
 #include <QTimer>
 
@@ -31,6 +34,12 @@ NewsOptions NewsOptionsFrom(const Options &o) {
     return n;
 }
 
+std::vector<std::string> ColumnNames(const ResultListModel &list) {
+    std::vector<std::string> names;
+    for (const QString &h : list.Headers()) names.push_back(h.toStdString());
+    return names;
+}
+
 ResultListModel *CreateNewsList(QObject *parent) {
     auto *m = new ResultListModel({"Title", "Newsgroups", "Source", "Description", "Address"}, kNewsAddress,
                                   kNewsAddress, parent);
@@ -45,6 +54,38 @@ ResultListModel *CreateSoftwareList(QObject *parent) {
     m->SetCountWords("software", "softwares");
     m->SetFilterColumns({kPrgName, kPrgType, kPrgSize, kPrgComments, kPrgSource, kPrgDescription});
     return m;
+}
+
+// ---------------------------------------------------------------- live engines of a kind
+
+LiveKindEngines::LiveKindEngines(DefinitionKind kind, const VerticalHost &host, VerticalSearchController &controller)
+    : kind_(kind), controller_(&controller), root_(host.dataRoot), rest_(RestFile(host.dataRoot ? host.dataRoot() : std::string("."))) {
+    auto reload = [this](TemplateEngineTable &table) {
+        const std::string root = root_ ? root_() : std::string(".");
+        table.Clear();
+        LoadLiveEngines(table, root, kind_);
+        DefinitionSwitches(SwitchesFile(root)).ApplyTo(table);
+        rest_.Load();
+        if (hasOnly_)
+            for (size_t i = 0; i < table.Count(); ++i)
+                table.Definitions()[i].included = std::find(only_.begin(), only_.end(), int(i)) != only_.end();
+    };
+    reload(table_);
+    engines_ = std::make_unique<TemplateSearchController>(table_, host.makeClient, reload);
+    engines_->SetOrigin("live");
+    engines_->SetRest(&rest_);
+    controller.SetPartner(engines_.get());
+}
+
+LiveKindEngines::~LiveKindEngines() {
+    if (controller_ && controller_->Partner() == engines_.get()) controller_->SetPartner(nullptr);
+}
+
+void LiveKindEngines::Only(std::vector<int> only) {
+    only_ = std::move(only);
+    hasOnly_ = true;
+    for (int i : only_)
+        if (i >= 0 && size_t(i) < table_.Count()) rest_.Clear(table_.Definitions()[size_t(i)].engineName);
 }
 
 // ---------------------------------------------------------------- newsgroups
@@ -65,6 +106,9 @@ NewsSearch::NewsSearch(VerticalHost host, std::function<NewsOptions()> options, 
                      const std::string &query) -> TVerticalEngine * {
         return new TNewsEngine(c, slot, row, enabled, query);
     };
+    kind.columns = ColumnNames(*list_);
+    kind.retiresPlaceholders = true;
+    kind.retiredNote = kNoNewsServiceText;
     VerticalEnvironment env;
     static_cast<SearchHooks &>(env) = host_;
     env.makeClient = host_.makeClient;
@@ -83,6 +127,7 @@ NewsSearch::NewsSearch(VerticalHost host, std::function<NewsOptions()> options, 
         Cache().Write(list_->Rows(), query, o.useDiskCache);
     };
     controller_ = new VerticalSearchController(std::move(kind), table_, *list_, std::move(env), this);
+    if (host_.liveEngines) live_ = std::make_unique<LiveKindEngines>(DefinitionKind::News, host_, *controller_);
 }
 
 SearchResultCache NewsSearch::Cache() const {
@@ -153,6 +198,8 @@ SoftwareSearch::SoftwareSearch(VerticalHost host, QObject *parent)
                      const std::string &query) -> TVerticalEngine * {
         return new TPrgEngine(c, slot, row, enabled, query);
     };
+    kind.columns = ColumnNames(*list_);
+    kind.retiresPlaceholders = true;
     VerticalEnvironment env;
     static_cast<SearchHooks &>(env) = host_;
     env.makeClient = host_.makeClient;
@@ -165,6 +212,7 @@ SoftwareSearch::SoftwareSearch(VerticalHost host, QObject *parent)
     };
     env.saveCache = [this](const std::string &query) { Cache().Write(list_->Rows(), query, true); };
     controller_ = new VerticalSearchController(std::move(kind), table_, *list_, std::move(env), this);
+    if (host_.liveEngines) live_ = std::make_unique<LiveKindEngines>(DefinitionKind::Software, host_, *controller_);
 }
 
 SoftwareSearch::~SoftwareSearch() {

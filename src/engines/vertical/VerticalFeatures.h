@@ -5,10 +5,13 @@
 #include "engines/vertical/VerticalReaders.h"
 #include "engines/vertical/VerticalSearch.h"
 #include "engines/vertical/VerticalTables.h"
+#include "engines/web/WebBotEngine.h"
+#include "search/EngineRest.h"
 #include "search/Export.h"
 #include "search/ResultCache.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +43,42 @@ struct VerticalHost : SearchHooks {
     HttpClientFactory makeClient;
     std::function<std::string()> dataRoot;
     std::function<bool()> mute;  // $MuteWAV
+    // The live engines of the page's kind join its searches (the window and quillmar-cli).
+    bool liveEngines = false;
 };
+
+// The live definitions of one kind (the live file's blocks saying "Kind = software", ...)
+// joining a vertical search: read again from the data root's live file (else the bundled
+// one) as each search starts, the remembered switches applied, blocked engines resting in
+// the rest file the web page uses too.
+class LiveKindEngines {
+public:
+    LiveKindEngines(DefinitionKind kind, const VerticalHost &host, VerticalSearchController &controller);
+    ~LiveKindEngines();
+    TemplateSearchController &Engines() { return *engines_; }
+    const TemplateEngineTable &Table() const { return table_; }
+    EngineRest &Rest() { return rest_; }
+    // `only`, when given, names the engines (by table index) that take part, switched on or
+    // off (quillmar-cli --engines); the others stay out.
+    void Only(std::vector<int> only);
+
+private:
+    DefinitionKind kind_;
+    QPointer<VerticalSearchController> controller_;
+    std::function<std::string()> root_;
+    TemplateEngineTable table_;
+    EngineRest rest_;
+    std::vector<int> only_;
+    bool hasOnly_ = false;
+    std::unique_ptr<TemplateSearchController> engines_;
+};
+
+// What the newsgroup page says when its one service, a placeholder, is routed nowhere.
+inline constexpr const char *kNoNewsServiceText = "no public newsgroup search service";
+
+// The English names of a list's columns after the count column, as made (before any
+// language pass renames them): what engines defined by files fill by name.
+std::vector<std::string> ColumnNames(const ResultListModel &list);
 
 // The result lists: news (6 columns, identity Address), software (9 columns, identity Name).
 ResultListModel *CreateNewsList(QObject *parent = nullptr);
@@ -56,6 +94,8 @@ public:
     ResultListModel &List() { return *list_; }
     VerticalSearchController &Controller() { return *controller_; }
     NewsRestriction &Restriction() { return restriction_; }
+    // The live engines of kind news (null unless the host asked for them).
+    LiveKindEngines *Live() { return live_.get(); }
 
     void Press(const std::string &typed) { controller_->Press(typed); }
     void EnterPressed(const std::string &typed) { controller_->EnterPressed(typed); }
@@ -81,6 +121,7 @@ private:
     ResultListModel *list_;
     NewsRestriction restriction_;
     VerticalSearchController *controller_;
+    std::unique_ptr<LiveKindEngines> live_;
 };
 
 // Pending actions of the detail page.
@@ -101,6 +142,8 @@ public:
     VerticalSearchController &Controller() { return *controller_; }
     void SetMode(SearchMode mode);
     SearchMode Mode() const { return mode_; }
+    // The live engines of kind software (null unless the host asked for them).
+    LiveKindEngines *Live() { return live_.get(); }
     Actions &Act() { return actions_; }
 
     void Press(const std::string &typed) { controller_->Press(typed); }
@@ -136,6 +179,7 @@ private:
     DetailAction pending_ = DetailAction::ShowDetails;
     bool detailBusy_ = false;
     SoftwareDetail lastDetail_;
+    std::unique_ptr<LiveKindEngines> live_;
 };
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "engines/vertical/VerticalSearch.h"
 
+#include "engines/web/EngineList.h"
 #include "search/EngineRegistry.h"
 #include "toolkit/EventPump.h"
 
@@ -87,7 +88,11 @@ void VerticalSearchController::Close() {
     run_.QuitWait();
 }
 
-bool VerticalSearchController::AllIdle() const { return slots_.AllIdle(); }
+bool VerticalSearchController::AllIdle() const { return slots_.AllIdle() && (!partner_ || partner_->JoinIdle()); }
+
+bool VerticalSearchController::Retired(int slot) const {
+    return kind_.retiresPlaceholders && kind_.searchHost && IsRetiredAddress(kind_.searchHost(slot));
+}
 
 void VerticalSearchController::Start(const std::string &typed) {
     if (run_.Running() || run_.Closing()) return;
@@ -104,9 +109,18 @@ void VerticalSearchController::Start(const std::string &typed) {
     report_.clear();
     slots_.DisposeAll();
     std::vector<std::pair<std::string, bool>> taking;
-    for (size_t i = 0; i < table_.size(); ++i)
-        taking.emplace_back(table_[i].name, i < s.engineEnabled.size() ? bool(s.engineEnabled[i]) : true);
+    std::vector<bool> retired(table_.size());
+    for (size_t i = 0; i < table_.size(); ++i) {
+        retired[i] = Retired(int(i));
+        const bool on = i < s.engineEnabled.size() ? bool(s.engineEnabled[i]) : true;
+        taking.emplace_back(table_[i].name, on && !retired[i]);
+    }
+    const int builtInRows = int(taking.size());
+    if (partner_) partner_->JoinTaking(taking);
     status_->Reset(taking);
+    const std::string retiredNote = kind_.retiredNote.empty() ? std::string(kRetiredText) : kind_.retiredNote;
+    for (size_t i = 0; i < table_.size(); ++i)
+        if (retired[i]) status_->SetNote(int(i), retiredNote);
     for (size_t i = 0; i < table_.size(); ++i) {
         const bool enabled = taking[i].second;
         TVerticalEngine *e = kind_.create ? kind_.create(*this, int(i), table_[i], enabled, run_.Query())
@@ -121,9 +135,23 @@ void VerticalSearchController::Start(const std::string &typed) {
         }
         EngineReport r;
         r.name = table_[i].name;
+        r.origin = "built-in";
         r.enabled = enabled;
-        r.status = enabled ? "" : "disabled";
+        r.retired = retired[i];
+        r.status = enabled ? "" : r.retired ? "retired" : "disabled";
+        if (r.retired) r.note = retiredNote;
         report_.push_back(std::move(r));
+    }
+    JoinContext join;
+    join.run = &run_;
+    join.list = list_.data();
+    join.status = status_;
+    join.languageCode = s.languageCode;
+    join.columns = kind_.columns;
+    if (partner_ && !partner_->JoinMake(id, builtInRows, join)) {
+        CannotStartAlert(env_);
+        slots_.DisposeAll();
+        return;
     }
 
     ReadySearchRun(env_, run_, list_);
@@ -138,6 +166,7 @@ void VerticalSearchController::Start(const std::string &typed) {
         e->MarkStarted();
         e->StartFirstPage();
     }
+    if (self && partner_ && run_.Reads(id)) partner_->JoinStart(id);
     if (self && run_.Wait(id, this)) End();
 }
 
@@ -148,16 +177,16 @@ void VerticalSearchController::End() {
         TVerticalEngine *e = slots_.At(int(i));
         if (!e) continue;
         if (e->Busy()) status_->Stopped(int(i));
-        const std::string status = e->enabled_ ? EndStatusOf(*e) : "disabled";
         if (i < report_.size()) {
             auto &r = report_[i];
             r.pages = e->Pages();
             r.results = e->Count();
             if (int(i) < status_->Count()) FillReport(r, status_->At(int(i)));
-            r.status = status;
+            r.status = e->enabled_ ? EndStatusOf(*e) : r.retired ? "retired" : "disabled";
         }
         slots_.Dispose(int(i));
     }
+    if (partner_) partner_->JoinEnd();
     status_->SetEnd(run_.EndReason());
     EndSearchRun(env_, run_, list_, status_);
     emit searchEnded();

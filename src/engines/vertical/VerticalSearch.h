@@ -11,6 +11,7 @@
 #include "search/EngineDescriptor.h"
 #include "search/HttpClientPort.h"
 #include "search/PagedRequest.h"
+#include "search/SearchPartner.h"
 #include "search/ResultListModel.h"
 #include "search/SearchRun.h"
 #include "search/SearchSteps.h"
@@ -33,6 +34,7 @@ struct VerticalSettings {
     bool mute = false;         // $MuteWAV
     bool pushHistory = true;   // the query box's history takes the text
     std::vector<bool> engineEnabled;  // by row; missing rows take part
+    std::string languageCode = "en";  // for definitions' [LANG]
 };
 
 struct VerticalEnvironment : SearchHooks {
@@ -54,6 +56,12 @@ struct VerticalKind {
     // Makes the kind's request object (TNewsEngine, TPrgEngine); a plain TVerticalEngine when unset.
     std::function<TVerticalEngine *(VerticalSearchController &, int slot, const EngineDescriptor &, bool enabled,
                                     const std::string &query)> create;
+    // The list's columns by their English names, for engines defined by files (SearchPartner).
+    std::vector<std::string> columns;
+    // Built-in rows whose host is a placeholder routed nowhere are retired (not started,
+    // greyed), saying `retiredNote` (kRetiredText when empty).
+    bool retiresPlaceholders = false;
+    std::string retiredNote;
 };
 
 // One engine of a vertical search, for the length of one search.
@@ -128,6 +136,12 @@ public:
     std::vector<EngineDescriptor> &Table() { return table_; }
     const VerticalEnvironment &Environment() const { return env_; }
     const VerticalKind &Kind() const { return kind_; }
+    // Engines that join the next searches (nullptr: none): their rows follow the built-in
+    // ones in the status panel, their rows go into the same list.
+    void SetPartner(SearchPartner *partner) { partner_ = partner; }
+    SearchPartner *Partner() const { return partner_; }
+    // Whether built-in row `slot` is retired: its service, a placeholder, is routed nowhere.
+    bool Retired(int slot) const;
     std::string NothingFoundText() const { return qm::NothingFoundText(env_, run_.Query()); }
 
 signals:
@@ -147,6 +161,7 @@ private:
     SearchRun run_{[this] { return AllIdle(); }};
     std::vector<EngineReport> report_;
     EngineStatusModel *status_;
+    SearchPartner *partner_ = nullptr;
 };
 
 }  // namespace qm

@@ -1,12 +1,16 @@
 #include "engines/web/DefinitionAnswers.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
 #include "toolkit/Misc.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace qm {
 
@@ -119,7 +123,130 @@ std::string LinkOf(const TWebBot &bot, const QJsonValue &item, std::string_view 
     return link;
 }
 
+// Columns compared by their letters and digits only, case ignored ("Forum / List" is
+// "forumlist"); a name also fits a column whose first word it is ("Forum").
+std::string Letters(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c))) out += TMisc::LowCaseChar(c);
+    return out;
+}
+
+bool NamesColumn(std::string_view name, std::string_view column) {
+    const std::string n = Letters(name);
+    if (n.empty()) return false;
+    if (n == Letters(column)) return true;
+    const size_t blank = column.find(' ');
+    return blank != std::string_view::npos && n == Letters(column.substr(0, blank));
+}
+
+bool IsLinkColumn(std::string_view column) {
+    return NamesColumn("URL", column) || NamesColumn("Address", column) || NamesColumn("HomePage", column);
+}
+
+// "4.2 MB" for a number of bytes; the text as it is when it is no number.
+std::string Megabytes(const std::string &bytes) {
+    bool ok = false;
+    const double n = QString::fromStdString(Trim(bytes)).toDouble(&ok);
+    if (!ok || n < 0) return bytes;
+    const double mb = n / (1024.0 * 1024.0);
+    return QString::number(mb < 0.1 && n > 0 ? 0.1 : mb, 'f', 1).toStdString() + " MB";
+}
+
+// At most about `limit` bytes: cut at the last blank before it, else before the UTF-8
+// character it falls into, and "…" added.
+std::string Shortened(const std::string &text, size_t limit) {
+    if (limit == 0 || text.size() <= limit) return text;
+    size_t cut = text.rfind(' ', limit);
+    if (cut == std::string::npos || cut < limit / 2) {
+        cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    }
+    return Trim(std::string_view(text).substr(0, cut)) + "\u2026";
+}
+
+// One alternative of a column template; false when a placeholder has no value.
+bool FillAlternative(std::string_view t, const FieldLookup &field, bool link, bool decode, const TWebBot &bot,
+                     std::string_view lang, std::string &out) {
+    out.clear();
+    const bool whole = t.size() > 2 && t.front() == '[' && t.find(']') == t.size() - 1;
+    for (size_t i = 0; i < t.size();) {
+        const size_t close = t[i] == '[' ? t.find(']', i) : std::string_view::npos;
+        if (close == std::string_view::npos) {
+            out += t[i++];
+            continue;
+        }
+        std::string name(t.substr(i + 1, close - i - 1));
+        std::string modifier;
+        if (const size_t colon = name.find(':'); colon != std::string::npos) {
+            modifier = Trim(std::string_view(name).substr(colon + 1));
+            name = Trim(std::string_view(name).substr(0, colon));
+        }
+        std::string v = SameTextNoCase(name, "LANG") ? std::string(lang) : field(name);
+        if (decode && !link) v = HtmlToPlainText(v);
+        v = Trim(v);
+        if (SameTextNoCase(modifier, "MB")) v = Megabytes(v);
+        else if (!modifier.empty() && modifier.find_first_not_of("0123456789") == std::string::npos && modifier.size() < 6)
+            v = Shortened(v, size_t(std::stoul(modifier)));
+        if (v.empty()) return false;
+        out += link && !whole ? EncodeLinkField(v, bot.blankAs) : v;
+        i = close + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+FieldLookup RecordFields(const TemplateRecord &r) {
+    return [&r](std::string_view name) -> std::string {
+        if (name == "title") return r.title;
+        if (name == "link") return r.link;
+        if (name == "text") return r.text;
+        if (name == "location") return r.location;
+        return {};
+    };
+}
+
+std::vector<std::string> KindCells(const TWebBot &bot, const std::vector<std::string> &columns,
+                                   const FieldLookup &field, std::string_view engineName, std::string_view lang) {
+    std::vector<std::string> cells;
+    cells.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const std::string &column = columns[i];
+        if (NamesColumn("Source", column)) {
+            cells.emplace_back(engineName);
+            continue;
+        }
+        std::string templateText;
+        bool given = false;
+        for (const KindColumn &c : bot.kindColumns)
+            if (NamesColumn(c.column, column)) {
+                templateText = c.templateText;
+                given = true;
+                break;
+            }
+        if (!given) {
+            if (i == 0) templateText = "[title]";
+            else if (NamesColumn("URL", column) || NamesColumn("Address", column)) templateText = "[link]";
+            else if (NamesColumn("Description", column)) templateText = "[text]";
+        }
+        const bool link = IsLinkColumn(column);
+        std::string value;
+        std::string_view rest = templateText;
+        while (true) {
+            const size_t bar = rest.find("||");
+            const std::string alternative = Trim(rest.substr(0, bar));
+            if (!alternative.empty() &&
+                FillAlternative(alternative, field, link, bot.format == AnswerFormat::Json, bot, lang, value))
+                break;
+            value.clear();
+            if (bar == std::string_view::npos) break;
+            rest.remove_prefix(bar + 2);
+        }
+        cells.push_back(Trim(value));
+    }
+    return cells;
+}
 
 std::string UnwrapLink(const LinkUnwrap &u, std::string_view link) {
     std::string found;
@@ -146,7 +273,7 @@ std::string UnwrapLink(const LinkUnwrap &u, std::string_view link) {
 }
 
 std::vector<TemplateRecord> ReadJsonRecords(const TWebBot &bot, std::string_view answer, std::string_view lang,
-                                            bool *readable) {
+                                            bool *readable, const KindRows *kind, std::string_view engineName) {
     std::vector<TemplateRecord> out;
     if (readable) *readable = false;
     QJsonParseError error;
@@ -164,19 +291,71 @@ std::vector<TemplateRecord> ReadJsonRecords(const TWebBot &bot, std::string_view
         if (!textPath.empty()) r.text = HtmlToPlainText(Text(At(item, textPath)));
         if (!linkPath.empty()) r.link = Trim(Text(At(item, linkPath)));
         if (r.link.empty() && !bot.linkFrom.empty()) r.link = LinkOf(bot, item, lang);
-        if (r.title.empty() || r.link.empty()) continue;
+        if (kind) {
+            // Fields by name; title, link and text as the definition's TitleField, LinkField
+            // (or LinkFrom) and TextField name them, else the element's fields of those names.
+            const std::string link = r.link;
+            const FieldLookup field = [&](std::string_view name) -> std::string {
+                const std::string path = bot.ColumnPath(name);
+                if (name == "link" && path.empty() && !link.empty()) return link;
+                return Text(At(item, path.empty() ? name : std::string_view(path)));
+            };
+            r.cells = KindCells(bot, kind->columns, field, engineName, lang);
+        } else if (r.title.empty() || r.link.empty()) {
+            continue;
+        }
         out.push_back(std::move(r));
     }
     return out;
 }
 
-std::string BlockedAnswer(const TWebBot &bot, int status, std::string_view page) {
+std::string BlockedAnswer(const TWebBot &bot, int status, std::string_view page, const FieldLookup &header) {
     for (int s : bot.blockStatuses)
         if (s == status) return "blocked: the service answered status " + std::to_string(status);
+    const bool spent = header && (status == 403 || status == 429) && Trim(header("X-RateLimit-Remaining")) == "0";
+    if (status == 429 || spent) return "blocked: rate limit (status " + std::to_string(status) + ")";
     for (const auto &marker : bot.blockMarkers)
         if (TMisc::FindNoCasePos(page, marker) != std::string_view::npos)
             return "blocked: the service answered a bot check (" + marker + ")";
     return {};
+}
+
+int64_t RetryTimeOf(const FieldLookup &header, std::string_view page, int64_t now) {
+    constexpr int64_t kDay = 24 * 60 * 60;
+    auto capped = [&](int64_t at) { return at > now ? std::min(at, now + kDay) : int64_t(0); };
+    auto number = [](const std::string &t, int64_t &n) {
+        const std::string v = Trim(t);
+        if (v.empty() || v.size() > 12 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+        n = std::stoll(v);
+        return true;
+    };
+    int64_t n = 0;
+    if (header) {
+        const std::string retry = header("Retry-After");
+        if (number(retry, n)) return capped(now + n);
+        if (!retry.empty()) {
+            const QDateTime at = QDateTime::fromString(QString::fromStdString(Trim(retry)), Qt::RFC2822Date);
+            if (at.isValid()) return capped(at.toSecsSinceEpoch());
+        }
+        if (Trim(header("X-RateLimit-Remaining")) == "0" && number(header("X-RateLimit-Reset"), n)) return capped(n);
+    }
+    // "... in 3600 seconds" in the first few KB of the answer.
+    const std::string_view head = page.substr(0, 4096);
+    for (size_t at = TMisc::FindNoCasePos(head, " seconds"); at != std::string_view::npos;
+         at = TMisc::FindNoCasePos(head, " seconds", at + 1)) {
+        size_t from = at;
+        while (from > 0 && std::isdigit(static_cast<unsigned char>(head[from - 1]))) --from;
+        if (from < at && number(std::string(head.substr(from, at - from)), n)) return capped(now + n);
+    }
+    return 0;
+}
+
+int64_t BackoffSeconds(const TWebBot &bot, std::string_view answer) {
+    if (bot.backoffField.empty() || answer.find(bot.backoffField) == std::string_view::npos) return 0;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(answer.data(), qsizetype(answer.size())));
+    const QJsonValue v = At(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), bot.backoffField);
+    if (!v.isDouble() || v.toDouble() <= 0) return 0;
+    return std::min<int64_t>(int64_t(v.toDouble() + 0.999), 24 * 60 * 60);
 }
 
 bool FinishRecord(const TWebBot &bot, TemplateRecord &r) {

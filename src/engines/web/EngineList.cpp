@@ -26,14 +26,21 @@ bool IsRetiredHost(std::string_view host) {
     return placeholder && !RoutesHost(host);
 }
 
+bool IsRetiredAddress(std::string_view address) {
+    if (const size_t scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+    return IsRetiredHost(address.substr(0, address.find_first_of(":/?#")));
+}
+
 std::vector<bool> RetiredWebRows() {
     std::vector<bool> out;
     for (const std::string &key : WebEngineHostKeys()) out.push_back(IsRetiredHost(ServiceHostFor(key)));
     return out;
 }
 
-bool LoadLiveEngines(TemplateEngineTable &table, const std::string &root) {
-    return LoadDataRootGroup(table, root, "Engines/Live.grp");
+bool LoadLiveEngines(TemplateEngineTable &table, const std::string &root, std::optional<DefinitionKind> kind) {
+    const bool loaded = LoadDataRootGroup(table, root, "Engines/Live.grp");
+    if (kind) table.KeepKind(*kind);
+    return loaded && table.Count() > 0;
 }
 
 std::vector<EngineHome> AllEngineHomes(const std::vector<EngineDescriptor> &builtIn, const TemplateEngineTable &live,
@@ -108,6 +115,7 @@ std::vector<EngineListEntry> ListEngines(const std::vector<EngineDescriptor> &bu
             EngineListEntry e;
             e.name = t.Definitions()[i].engineName;
             e.origin = origin;
+            e.kind = t.Definitions()[i].kind;
             e.enabled = t.Definitions()[i].included != 0;
             e.restingUntil = rest ? rest->RestingUntil(e.name) : 0;
             e.row = int(i);

@@ -31,11 +31,15 @@ const char *OriginName(EngineOrigin origin);
 
 // Whether a service at `host` no longer exists: a placeholder under ".example" nobody routes.
 bool IsRetiredHost(std::string_view host);
+// The same for the host of an address ("http://host:port/path").
+bool IsRetiredAddress(std::string_view address);
 // Retired flags of the built-in rows, in row order, for the hosts and routes of now.
 std::vector<bool> RetiredWebRows();
 
-// Loads the live definitions: <root>/Engines/Live.grp, or the copy bundled with the program.
-bool LoadLiveEngines(TemplateEngineTable &table, const std::string &root);
+// Loads the live definitions of one kind (every kind when none is given): <root>/Engines/Live.grp,
+// or the copy bundled with the program.
+bool LoadLiveEngines(TemplateEngineTable &table, const std::string &root,
+                     std::optional<DefinitionKind> kind = DefinitionKind::Web);
 // Names and home pages of the built-in rows, then of the definitions of `live` and `user`
 // (when given): where an exported page's "<$ENGINE_URL>" of each row's Source is taken.
 std::vector<EngineHome> AllEngineHomes(const std::vector<EngineDescriptor> &builtIn, const TemplateEngineTable &live,
@@ -64,6 +68,7 @@ private:
 struct EngineListEntry {
     std::string name;
     EngineOrigin origin = EngineOrigin::BuiltIn;
+    DefinitionKind kind = DefinitionKind::Web;  // the page whose search it serves
     bool enabled = false;
     bool retired = false;
     int64_t restingUntil = 0;  // seconds since the epoch, 0 when it does not rest

@@ -304,6 +304,25 @@ TBotRequest TWebBot::Request(std::string_view expandedQuery, std::string_view la
     return r;
 }
 
+const char *KindName(DefinitionKind kind) {
+    static const char *const kNames[kDefinitionKindCount] = {"web", "software", "forum", "mp3", "news"};
+    return kNames[size_t(kind)];
+}
+
+bool ParseKind(std::string_view text, DefinitionKind &kind) {
+    static const std::pair<const char *, DefinitionKind> kWords[] = {
+        {"web", DefinitionKind::Web},     {"software", DefinitionKind::Software}, {"forum", DefinitionKind::Forum},
+        {"forums", DefinitionKind::Forum}, {"mp3", DefinitionKind::Mp3},         {"music", DefinitionKind::Mp3},
+        {"news", DefinitionKind::News},   {"newsgroups", DefinitionKind::News}};
+    const std::string t = Trim(text);
+    for (const auto &[word, k] : kWords)
+        if (SameTextNoCase(t, word)) {
+            kind = k;
+            return true;
+        }
+    return false;
+}
+
 std::string LanguageCode(std::string_view name) {
     static const std::pair<const char *, const char *> kCodes[] = {
         {"English", "en"}, {"French", "fr"}, {"German", "de"}, {"Spanish", "es"}, {"Dutch", "nl"},
@@ -333,6 +352,20 @@ void LoadEngineDefinition(const StringLines &lines, std::string_view tag, TWebBo
     bool engineSet = false;
     for (const std::string &line : block) {
         std::string v;
+        // "Column.<name> = template": the column's name may hold words that are keys of their
+        // own ("Comments", "HomePage", "Type"), so such a line is nothing else.
+        if (const std::string t = Trim(line); t.size() > 7 && SameTextNoCase(std::string_view(t).substr(0, 7), "Column.")) {
+            const size_t eq = t.find('=');
+            if (eq != std::string::npos) {
+                std::string column = Trim(std::string_view(t).substr(7, eq - 7));
+                if (!column.empty())
+                    bot.kindColumns.push_back({std::move(column), Trim(std::string_view(t).substr(eq + 1))});
+            }
+            continue;
+        }
+        if (KeyValueBeforeEquals(line, "Kind", v) && !ParseKind(v, bot.kind) && notes)
+            notes->push_back((bot.listedName.empty() ? std::string(tag) : bot.listedName) + ": unknown Kind " + v);
+        if (KeyValueBeforeEquals(line, "BackoffField", v)) bot.backoffField = v;
         if (KeyValueBeforeEquals(line, "Engine", v)) { bot.engineName = v; engineSet = true; }
         if (KeyValueBeforeEquals(line, "Company", v)) bot.company = v;
         if (KeyValueBeforeEquals(line, "Homepage", v)) bot.homePage = v;
@@ -446,6 +479,11 @@ int TemplateEngineTable::Find(std::string_view name) const {
 
 void TemplateEngineTable::SetSearchMode(SearchMode mode) {
     for (auto &d : defs_) d.mode = mode;
+}
+
+void TemplateEngineTable::KeepKind(DefinitionKind kind) {
+    defs_.erase(std::remove_if(defs_.begin(), defs_.end(), [kind](const TWebBot &d) { return d.kind != kind; }),
+                defs_.end());
 }
 
 bool LoadDataRootGroup(TemplateEngineTable &table, const std::string &root, const std::string &relative) {

@@ -76,6 +76,21 @@ struct JsonColumn {
     std::string path;    // "meta.title"
 };
 
+// The search a definition serves ("Kind"): the web page's list, or the list of the software,
+// forum, MP3 or newsgroup page, whose columns it fills by name.
+enum class DefinitionKind : std::uint8_t { Web, Software, Forum, Mp3, News };
+inline constexpr int kDefinitionKindCount = 5;
+// "web", "software", "forum", "mp3", "news".
+const char *KindName(DefinitionKind kind);
+// The kind of a "Kind" value (ASCII case ignored; "forums" and "music" are understood too).
+bool ParseKind(std::string_view text, DefinitionKind &kind);
+
+// One column of another kind's list and what fills it ("Column.Comments = [stars] stars").
+struct KindColumn {
+    std::string column;      // the list's column as named in the definition ("Comments")
+    std::string templateText;
+};
+
 // One request of a definition, ready for the client.
 struct TBotRequest {
     std::string url;
@@ -93,6 +108,7 @@ struct TWebBot {
     std::string company, homePage, baseUrl, comments, category;
     std::uint8_t typeMark = 0;  // set by any "Type" other than "BF"; has no effect on searching
     std::uint8_t included = 1;  // "UsedByDefault": only "YES" (or no key) takes part
+    DefinitionKind kind = DefinitionKind::Web;  // "Kind"
     SearchMode mode = SearchMode::All;
     std::string allUrl, anyUrl, boolUrl, exactUrl;
     std::string linkAreaStartAt, linkAreaStopAt, linkTemplateText;
@@ -124,6 +140,8 @@ struct TWebBot {
     LinkUnwrap unwrap;
     std::vector<int> blockStatuses;            // "BlockStatus = 202 403 429"
     std::vector<std::string> blockMarkers;     // "BlockMarker = anomaly-modal" (several)
+    std::vector<KindColumn> kindColumns;       // "Column.<name> = template" (another kind's list)
+    std::string backoffField;                  // "BackoffField": seconds to wait before the next request
 
     // The column path of a JSON answer ("" when not given).
     std::string ColumnPath(std::string_view column) const;
@@ -187,6 +205,8 @@ public:
 
     // Sets the search mode of every definition (the web page's mode menu).
     void SetSearchMode(SearchMode mode);
+    // Keeps the definitions of one kind only (a live file serves every page).
+    void KeepKind(DefinitionKind kind);
 
     // What the last load left out or could not find, one line each (UTF-8).
     const std::vector<std::string> &Notes() const { return notes_; }

@@ -167,8 +167,18 @@ ResultRow RecordRow(const TemplateRecord &r, const std::string &engineName) {
     return row;
 }
 
-bool OfferRecord(const TWebBot &bot, TemplateRecord &rec, ReaderSink &sink, int &added) {
+bool OfferRecord(const TWebBot &bot, TemplateRecord &rec, ReaderSink &sink, int &added, const KindRows *kind) {
     if (!FinishRecord(bot, rec)) return true;
+    if (kind) {
+        if (rec.cells.empty()) rec.cells = KindCells(bot, kind->columns, RecordFields(rec), sink.EngineName(), kind->lang);
+        ResultRow row;
+        row.subItems = std::move(rec.cells);
+        const std::string identity = kind->identity ? kind->identity(row) : row.Address();
+        if (row.subItems.empty() || row.subItems[0].empty() || identity.empty()) return true;
+        if (readers::HasControlBytes(identity) || sink.IsDuplicateUrl(identity)) return true;
+        ++added;
+        return sink.AddResult(std::move(row));
+    }
     const bool makesRow = bot.format == AnswerFormat::Json ? !rec.title.empty() && !rec.link.empty() : RecordMakesRow(rec);
     if (!makesRow) return true;
     ResultRow row = RecordRow(rec, sink.EngineName());
@@ -177,12 +187,12 @@ bool OfferRecord(const TWebBot &bot, TemplateRecord &rec, ReaderSink &sink, int 
     return sink.AddResult(std::move(row));
 }
 
-int MatchTemplate(const TWebBot &bot, std::string_view page, ReaderSink &sink) {
+int MatchTemplate(const TWebBot &bot, std::string_view page, ReaderSink &sink, const KindRows *kind) {
     const TemplateArea area = FindArea(page, bot.linkAreaStartAt, bot.linkAreaStopAt);
     int added = 0;
     WalkTemplate(
         page, area, bot.linkTemplate, bot.baseUrl, [&] { return sink.KeepReading(); },
-        [&](TemplateRecord &rec) { return OfferRecord(bot, rec, sink, added); },
+        [&](TemplateRecord &rec) { return OfferRecord(bot, rec, sink, added, kind); },
         bot.unwrap.Any() ? kMaxWrappedLink : kMaxField);
     return added;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engines/web/TemplateDefinition.h"
 #include "engines/web/WebReaders.h"
@@ -33,6 +34,16 @@ TemplateArea FindArea(std::string_view page, std::string_view startAt, std::stri
 // The four values of one record, after cleaning.
 struct TemplateRecord {
     std::string link, title, text, location;
+    std::vector<std::string> cells;  // the row of another kind's list, once made (KindRows)
+};
+
+// Rows of another kind's list than the web list (software, forums, MP3, newsgroups): the
+// list's columns by their English names, in order, and a row's identity as the list's
+// duplicate test reads it (its name, URL or address).
+struct KindRows {
+    std::vector<std::string> columns;
+    std::function<std::string(const ResultRow &)> identity;
+    std::string lang = "en";  // [LANG] in column templates
 };
 
 // Walks `area` of `page` with `segments`, handing each complete record to `onRecord`
@@ -57,13 +68,16 @@ ResultRow RecordRow(const TemplateRecord &record, const std::string &engineName)
 
 // Offers one record of a definition to the list: unwrapped and cleaned as the definition
 // says (FinishRecord), then added when it makes a row (a JSON record: a title and a link)
-// whose address is new. Returns whether to read on; `added` counts the rows added.
-bool OfferRecord(const TWebBot &bot, TemplateRecord &record, ReaderSink &sink, int &added);
+// whose address is new. With `kind`, the row is one of that kind's list (KindCells, unless the
+// record has its cells already) and is added when its first column and its identity are
+// not empty and the identity is new. Returns whether to read on; `added` counts the rows added.
+bool OfferRecord(const TWebBot &bot, TemplateRecord &record, ReaderSink &sink, int &added,
+                 const KindRows *kind = nullptr);
 
 // Fills the result list from the link area of a page with the definition's link template.
 // A row whose address is already listed is left out; the sink counts each row added and
 // applies the result limit (AddResult false stops matching). Returns the rows added.
-int MatchTemplate(const TWebBot &bot, std::string_view page, ReaderSink &sink);
+int MatchTemplate(const TWebBot &bot, std::string_view page, ReaderSink &sink, const KindRows *kind = nullptr);
 
 // Follows further result pages: applies the next template to the next-page area and
 // queues the address of every record found (the link, else the location), made absolute

@@ -21,9 +21,8 @@ long LimitNumber(const std::string &text) { return long(Atol(text)); }
 TWebBotEngine::TWebBotEngine(TemplateSearchController &controller, int slot, const TWebBot &definition,
                              bool included, long maximum, const std::string &query, const std::string &lang,
                              EngineStatusModel *status, int statusRow)
-    : PagedRequest(SearchKind::WebBot, slot,
-                   controller.Web().Environment().makeClient ? controller.Web().Environment().makeClient() : nullptr,
-                   status ? status : &controller.Status(), statusRow),
+    : PagedRequest(SearchKind::WebBot, slot, controller.MakeClient(), status ? status : &controller.Status(),
+                   statusRow),
       controller_(&controller),
       definition_(definition),
       included_(included),
@@ -52,6 +51,8 @@ bool TWebBotEngine::IsDuplicateUrl(std::string_view url) const {
 
 bool TWebBotEngine::AddResult(ResultRow row) {
     if (!SearchRuns()) return false;
+    if (controller_->Rows())  // a row of another kind's list, its columns made already
+        return AddListedResult(*this, controller_->Run(), controller_->List(), nullptr, std::move(row));
     return AddWebResult(*this, controller_->Run(), controller_->List(), controller_->Merger(), std::move(row));
 }
 
@@ -79,7 +80,11 @@ void TWebBotEngine::PrepareFetch(const std::string &address) {
 }
 
 std::string TWebBotEngine::BlockedBy(int status, const std::string &page) const {
-    return BlockedAnswer(definition_, status, page);
+    HttpClientPort *client = const_cast<TWebBotEngine *>(this)->client_.get();
+    const FieldLookup header = [client](std::string_view name) { return client ? client->ResponseHeader(name) : ""; };
+    std::string why = BlockedAnswer(definition_, status, page, header);
+    if (!why.empty()) retryAt_ = RetryTimeOf(header, page, controller_ ? controller_->Now() : 0);
+    return why;
 }
 
 bool TWebBotEngine::QueueNumberedPage(int index) {
@@ -91,14 +96,21 @@ bool TWebBotEngine::QueueNumberedPage(int index) {
 
 bool TWebBotEngine::ReadPage(const std::string &page, const std::string &address) {
     const int before = Count();
+    const KindRows *kind = controller_->Rows();
     if (definition_.format == AnswerFormat::Json) {
         int added = 0;
         bool readable = false;
-        for (TemplateRecord &r : ReadJsonRecords(definition_, page, lang_, &readable))
-            if (!SearchRuns() || !OfferRecord(definition_, r, *this, added)) break;
+        for (TemplateRecord &r : ReadJsonRecords(definition_, page, lang_, &readable, kind, definition_.engineName))
+            if (!SearchRuns() || !OfferRecord(definition_, r, *this, added, kind)) break;
         if (!readable) PageUnreadable();
+        // The service asks for a pause before the next request: no further page now, and
+        // the engine rests that long.
+        if (const int64_t wait = BackoffSeconds(definition_, page); wait > 0 && controller_) {
+            backoffUntil_ = controller_->Now() + wait;
+            return true;
+        }
     } else {
-        MatchTemplate(definition_, page, *this);
+        MatchTemplate(definition_, page, *this, kind);
     }
     if (!SearchRuns() || Stopped()) return true;
     if (definition_.PagedByNumber()) {
@@ -115,7 +127,27 @@ bool TWebBotEngine::ReadPage(const std::string &page, const std::string &address
 
 TemplateSearchController::TemplateSearchController(TemplateEngineTable &table, WebSearchController &web,
                                                    QObject *parent)
-    : QObject(parent), table_(table), web_(web), status_(new EngineStatusModel(this)), merger_(web.List()) {}
+    : QObject(parent),
+      table_(table),
+      web_(&web),
+      status_(new EngineStatusModel(this)),
+      merger_(std::make_unique<SiteMerger>(web.List())) {}
+
+TemplateSearchController::TemplateSearchController(TemplateEngineTable &table, HttpClientFactory makeClient,
+                                                   std::function<void(TemplateEngineTable &)> reload, QObject *parent)
+    : QObject(parent),
+      table_(table),
+      makeClient_(std::move(makeClient)),
+      reload_(std::move(reload)),
+      status_(new EngineStatusModel(this)) {}
+
+std::unique_ptr<HttpClientPort> TemplateSearchController::MakeClient() const {
+    if (makeClient_) return makeClient_();
+    if (web_ && web_->Environment().makeClient) return web_->Environment().makeClient();
+    return nullptr;
+}
+
+int64_t TemplateSearchController::Now() const { return rest_ ? rest_->Now() : QDateTime::currentSecsSinceEpoch(); }
 
 TemplateSearchController::~TemplateSearchController() {
     run_.Shutdown();
@@ -125,15 +157,16 @@ TemplateSearchController::~TemplateSearchController() {
 TWebBotEngine *TemplateSearchController::Engine(int slot) const { return slots_.At(slot); }
 
 void TemplateSearchController::Press(const std::string &typed) {
-    if (web_.Verifying()) {
-        web_.SetVerifying(false);
-        if (web_.Environment().stopVerification) web_.Environment().stopVerification();
+    if (!web_) return;
+    if (web_->Verifying()) {
+        web_->SetVerifying(false);
+        if (web_->Environment().stopVerification) web_->Environment().stopVerification();
         return;
     }
     if (run_.Running())
         FinishTemplateSearch();
-    else if (web_.Running())
-        web_.EndWebSearch();
+    else if (web_->Running())
+        web_->EndWebSearch();
     else
         StartTemplateSearch(typed);
 }
@@ -142,7 +175,7 @@ void TemplateSearchController::PressSearchButton(const std::string &typed) {
     if (run_.Running())
         FinishTemplateSearch();
     else
-        web_.Press(typed);
+        if (web_) web_->Press(typed);
 }
 
 void TemplateSearchController::Close() {
@@ -166,11 +199,10 @@ std::vector<std::pair<std::string, bool>> TemplateSearchController::Taking(const
 }
 
 bool TemplateSearchController::MakeEngines(unsigned id, EngineStatusModel &status, int firstRow,
-                                           const WebSearchSettings &s) {
+                                           const std::string &lang) {
     report_.clear();
     rows_ = &status;
     firstRow_ = firstRow;
-    merge_ = s.mergeSameSite;
     const auto &defs = table_.Definitions();
     const size_t n = restingUntil_.size();
     slots_.Reset(n);
@@ -179,8 +211,8 @@ bool TemplateSearchController::MakeEngines(unsigned id, EngineStatusModel &statu
     for (size_t i = 0; i < n; ++i) {
         const TWebBot &def = defs[i];
         const bool included = firstRow + int(i) < status.Count() && status.At(firstRow + int(i)).state != EngineState::Off;
-        auto *e = new TWebBotEngine(*this, int(i), def, included, Run().Maximum(), Run().Query(), s.languageCode,
-                                    &status, firstRow + int(i));
+        auto *e = new TWebBotEngine(*this, int(i), def, included, Run().Maximum(), Run().Query(), lang, &status,
+                                    firstRow + int(i));
         e->searchId_ = id;
         slots_.Put(int(i), e);
         EngineRegistry::Instance().Set(SearchKind::WebBot, int(i), e);
@@ -228,10 +260,14 @@ void TemplateSearchController::EndEngines() {
             r.results = e->Count();
             r.status = EndStatusOf(*e);
             if (r.status == "ok" && e->firstAddress_.empty()) r.status = "error";  // no address for this mode
-            if (rest_ && r.status == "blocked")
-                status.SetNote(row, EngineRest::RestingText(rest_->Blocked(r.name)));
-            else if (rest_ && e->Pages() > 0)
+            if (rest_ && r.status == "blocked") {
+                status.SetNote(row, EngineRest::RestingText(rest_->Blocked(r.name, e->RetryAt())));
+            } else if (rest_ && e->BackoffUntil() > 0) {
+                rest_->RestUntil(r.name, e->BackoffUntil());  // it answered, and asked for a pause
+                status.SetNote(row, EngineRest::PauseText(e->BackoffUntil()));
+            } else if (rest_ && e->Pages() > 0) {
                 rest_->Clear(r.name);  // it answered: a block later rests 30 minutes again
+            }
             if (row < status.Count()) FillReport(r, status.At(row));
         }
         slots_.Dispose(int(i));
@@ -239,21 +275,22 @@ void TemplateSearchController::EndEngines() {
 }
 
 SiteMerger *TemplateSearchController::Merger() {
-    if (joined_) return web_.SharedMerger();
-    return merge_ ? &merger_ : nullptr;
+    if (joined_) return join_.merger;
+    return merge_ ? merger_.get() : nullptr;
 }
 
 void TemplateSearchController::StartTemplateSearch(const std::string &typed, const std::vector<int> *only,
                                                    bool keepList) {
-    if (run_.Running() || run_.Closing() || web_.Running()) return;
-    const auto &env = web_.Environment();
+    if (!web_ || run_.Running() || run_.Closing() || web_->Running()) return;
+    const auto &env = web_->Environment();
     WebSearchSettings s;
-    if (!BeginWebSearchRun(env, run_, typed, web_.Verifying(), LimitNumber, s)) return;
+    if (!BeginWebSearchRun(env, run_, typed, web_->Verifying(), LimitNumber, s)) return;
 
     const unsigned id = run_.NextId();
     joined_ = false;
+    merge_ = s.mergeSameSite;
     status_->Reset(Taking(only));
-    if (!MakeEngines(id, *status_, 0, s)) {
+    if (!MakeEngines(id, *status_, 0, s.languageCode)) {
         CannotStartAlert(env);
         return;
     }
@@ -265,7 +302,7 @@ void TemplateSearchController::StartTemplateSearch(const std::string &typed, con
     } else if (list.Count() == 1 && list.Row(0).caption.empty()) {
         list.Clear();  // the "Nothing found" row of the search before
     }
-    merger_.Rebuild();  // rows kept from a search before count as listed sites
+    merger_->Rebuild();  // rows kept from a search before count as listed sites
     emit searchStarted();
     run_.Go();
     emit searchingChanged(true);
@@ -276,13 +313,23 @@ void TemplateSearchController::StartTemplateSearch(const std::string &typed, con
 }
 
 void TemplateSearchController::JoinTaking(std::vector<std::pair<std::string, bool>> &taking) {
+    if (reload_) reload_(table_);
     joined_ = true;
     for (auto &t : Taking(hasJoinOnly_ ? &joinOnly_ : nullptr)) taking.push_back(std::move(t));
 }
 
-bool TemplateSearchController::JoinMake(unsigned id, int firstRow, const WebSearchSettings &s) {
+bool TemplateSearchController::JoinMake(unsigned id, int firstRow, const JoinContext &context) {
+    if (!context.run || !context.list || !context.status) return false;
     joined_ = true;
-    if (MakeEngines(id, web_.Status(), firstRow, s)) return true;
+    join_ = context;
+    kindRows_ = KindRows{};
+    if (!context.columns.empty()) {
+        kindRows_.columns = context.columns;
+        kindRows_.lang = context.languageCode;
+        ResultListModel *list = context.list;
+        kindRows_.identity = [list](const ResultRow &row) { return list->IdentityOf(row); };
+    }
+    if (MakeEngines(id, *context.status, firstRow, context.languageCode)) return true;
     joined_ = false;
     return false;
 }
@@ -293,6 +340,7 @@ void TemplateSearchController::JoinEnd() {
     if (!joined_) return;
     EndEngines();
     joined_ = false;
+    join_ = JoinContext{};
     rows_ = nullptr;
     firstRow_ = 0;
 }
@@ -300,7 +348,7 @@ void TemplateSearchController::JoinEnd() {
 bool TemplateSearchController::AllIdle() const { return slots_.AllIdle(); }
 
 std::string TemplateSearchController::NothingFoundText() const {
-    return qm::NothingFoundText(web_.Environment(), run_.Query());
+    return web_ ? qm::NothingFoundText(web_->Environment(), run_.Query()) : std::string();
 }
 
 void TemplateSearchController::FinishTemplateSearch() {
@@ -308,7 +356,7 @@ void TemplateSearchController::FinishTemplateSearch() {
     emit searchingChanged(false);
     EndEngines();
     status_->SetEnd(run_.EndReason());
-    EndWebSearchRun(web_.Environment(), run_, &List(), status_);
+    if (web_) EndWebSearchRun(web_->Environment(), run_, &List(), status_);
     emit searchEnded();
 }
 

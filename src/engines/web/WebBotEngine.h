@@ -10,11 +10,14 @@
 // characters, so a request object is never freed while one of its handlers is on the stack.
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engines/web/TemplateDefinition.h"
+#include "engines/web/TemplateMatch.h"
 #include "engines/web/WebReaders.h"
 #include "engines/web/WebSearchController.h"
 #include "search/EngineRest.h"
@@ -48,6 +51,10 @@ public:
     const std::string &ExpandedQuery() const { return expandedQuery_; }
     const std::string &FirstAddress() const { return firstAddress_; }
     const std::string &HomePage() const { return definition_.homePage; }
+    // When the service said we may ask again (seconds since the epoch; 0 when it did not),
+    // read from its refusal or from its backoff field.
+    int64_t RetryAt() const { return retryAt_; }
+    int64_t BackoffUntil() const { return backoffUntil_; }
     const TWebBot &Definition() const { return definition_; }
 
 protected:
@@ -69,6 +76,8 @@ private:
     std::string expandedQuery_, firstAddress_, searchHost_, lang_;
     std::vector<std::pair<std::string, RequestOptions>> requests_;  // what each queued address sends
     int pageIndex_ = 0;  // of the last page queued by number
+    mutable int64_t retryAt_ = 0;
+    int64_t backoffUntil_ = 0;
     unsigned searchId_ = 0;
 };
 
@@ -79,6 +88,11 @@ public:
     // environment (settings, clients, messages, history, cache, sounds) and verification
     // flag are shared. Both must outlive the controller.
     TemplateSearchController(TemplateEngineTable &table, WebSearchController &web, QObject *parent = nullptr);
+    // Engines that only ever join another search (SearchPartner): the software, forum, MP3
+    // or newsgroup search, whose list they fill by column names (JoinContext::columns).
+    // `reload`, when set, fills the table again as each search starts (the live file).
+    TemplateSearchController(TemplateEngineTable &table, HttpClientFactory makeClient,
+                             std::function<void(TemplateEngineTable &)> reload = {}, QObject *parent = nullptr);
     ~TemplateSearchController() override;
 
     // The template-engine button: stops a verification; else ends the search that runs
@@ -98,7 +112,7 @@ public:
     // rows' search, in their panel. `only`, when given, as for StartTemplateSearch.
     void JoinOnly(std::vector<int> only) { joinOnly_ = std::move(only), hasJoinOnly_ = true; }
     void JoinTaking(std::vector<std::pair<std::string, bool>> &taking) override;
-    bool JoinMake(unsigned id, int firstRow, const WebSearchSettings &s) override;
+    bool JoinMake(unsigned id, int firstRow, const JoinContext &context) override;
     void JoinStart(unsigned id) override;
     bool JoinIdle() const override { return AllIdle(); }
     void JoinEnd() override;
@@ -120,9 +134,9 @@ public:
     bool Running() const { return run_.Running(); }
     bool Closing() const { return run_.Closing(); }
     // True while this search or the built-in web search runs (the page's busy state).
-    bool AnySearchRuns() const { return run_.Running() || web_.Running(); }
+    bool AnySearchRuns() const { return run_.Running() || (web_ && web_->Running()); }
     // The run its engines belong to: its own, or the web search's when they joined it.
-    SearchRun &Run() { return joined_ ? web_.SharedRun() : run_; }
+    SearchRun &Run() { return joined_ ? *join_.run : run_; }
     const std::string &CurrentQuery() const { return run_.Query(); }
     long Maximum() const { return run_.Maximum(); }
     int TotalCount() const { return run_.Total(); }
@@ -138,8 +152,14 @@ public:
     std::string NothingFoundText() const;
 
     TemplateEngineTable &Table() { return table_; }
-    WebSearchController &Web() { return web_; }
-    ResultListModel &List() { return web_.List(); }
+    // The web search it belongs to (null for engines that only join other searches).
+    WebSearchController *Web() { return web_; }
+    ResultListModel &List() { return joined_ ? *join_.list : web_->List(); }
+    // How its records become rows: of the web list (null), or of the joined kind's list.
+    const KindRows *Rows() const { return joined_ && !kindRows_.columns.empty() ? &kindRows_ : nullptr; }
+    std::unique_ptr<HttpClientPort> MakeClient() const;
+    // Seconds since the epoch, on the rest's clock when there is one.
+    int64_t Now() const;
 
 signals:
     void searchingChanged(bool searching);  // the search button: "Stop" / "Search"
@@ -153,19 +173,23 @@ private:
     // request objects with status rows from `firstRow` of `status`, starting their first
     // pages, and recording how each ended.
     std::vector<std::pair<std::string, bool>> Taking(const std::vector<int> *only);
-    bool MakeEngines(unsigned id, EngineStatusModel &status, int firstRow, const WebSearchSettings &s);
+    bool MakeEngines(unsigned id, EngineStatusModel &status, int firstRow, const std::string &lang);
     void StartPages(unsigned id);
     void EndEngines();
     SiteMerger *Merger();
 
     TemplateEngineTable &table_;
-    WebSearchController &web_;
+    WebSearchController *web_ = nullptr;
+    HttpClientFactory makeClient_;
+    std::function<void(TemplateEngineTable &)> reload_;
     EngineSlots<TWebBotEngine> slots_;
     SearchRun run_{[this] { return AllIdle(); }};
     std::vector<EngineReport> report_;
     EngineStatusModel *status_;
-    SiteMerger merger_;
+    std::unique_ptr<SiteMerger> merger_;  // of its own search (web only)
     bool merge_ = false;
+    JoinContext join_;
+    KindRows kindRows_;
     std::string origin_ = "user";
     EngineRest *rest_ = nullptr;
     std::vector<int64_t> restingUntil_;  // per definition, of the search being made

@@ -187,7 +187,13 @@ void WebSearchController::StartWebSearch(const std::string &typed) {
         if (r.retired) r.note = kRetiredText;
         report_.push_back(std::move(r));
     }
-    if (partner_ && !partner_->JoinMake(id, builtInRows, s)) {
+    JoinContext join;
+    join.run = &run_;
+    join.list = list_.data();
+    join.status = status_;
+    join.merger = SharedMerger();
+    join.languageCode = s.languageCode;
+    if (partner_ && !partner_->JoinMake(id, builtInRows, join)) {
         CannotStartAlert(env_);
         DestroyEngines();
         return;

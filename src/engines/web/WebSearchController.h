@@ -19,6 +19,7 @@
 #include "search/PagedRequest.h"
 #include "search/SiteMerge.h"
 #include "search/ResultListModel.h"
+#include "search/SearchPartner.h"
 #include "search/SearchRun.h"
 #include "search/SearchSteps.h"
 
@@ -46,23 +47,6 @@ struct WebSearchSettings {
     std::string languageCode = "en"; // of the chosen language, for definitions' [LANG]
 };
 
-// Engines of another table that join this controller's searches (the live definitions):
-// their status rows follow the built-in ones, and they share the run, its result limit and
-// deadline, the list, the merging of sites and the end. One search, one panel, one status.
-class SearchPartner {
-public:
-    virtual ~SearchPartner() = default;
-    // Appends a row per engine: its name and whether it takes part.
-    virtual void JoinTaking(std::vector<std::pair<std::string, bool>> &taking) = 0;
-    // Makes the engines of search `id`, their status rows from `firstRow`; false when a
-    // request object cannot be made (nothing is left behind).
-    virtual bool JoinMake(unsigned id, int firstRow, const WebSearchSettings &s) = 0;
-    // Starts their first pages.
-    virtual void JoinStart(unsigned id) = 0;
-    virtual bool JoinIdle() const = 0;
-    // The search ends: reports are recorded and the engines go.
-    virtual void JoinEnd() = 0;
-};
 
 // What the controller needs from its surroundings (beyond the hooks every search kind
 // has: alert, history, cache, sounds, messages). Unset members do nothing.
