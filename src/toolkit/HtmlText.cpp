@@ -283,6 +283,21 @@ std::string HtmlToPlainText(std::string_view html) {
             const bool comment = html.substr(i, 4) == "<!--";
             const size_t end = comment ? html.find("-->", i + 4) : html.find('>', i + 1);
             if (end == std::string_view::npos) break;  // a cut tag: nothing after it is text
+            // A tag that breaks a line or a block keeps the words on both sides apart.
+            if (!comment) {
+                size_t n = i + 1 + (html[i + 1] == '/');
+                std::string name;
+                while (n < end && name.size() < 11 && std::isalnum(static_cast<unsigned char>(html[n])))
+                    name += char(std::tolower(static_cast<unsigned char>(html[n++])));
+                static const char *const kBreaking[] = {"p",  "br", "div", "li", "ul", "ol", "pre", "tr", "td", "th",
+                                                        "h1", "h2", "h3",  "h4", "h5", "h6", "hr",  "table",
+                                                        "blockquote", "dd", "dt"};
+                for (const char *b : kBreaking)
+                    if (name == b) {
+                        blank();
+                        break;
+                    }
+            }
             i = end + (comment ? 3 : 1);
             continue;
         }

@@ -92,7 +92,9 @@ std::string Text(const QJsonValue &v) {
         std::string out;
         for (const QJsonValue &part : v.toArray()) {
             if (!part.isObject()) {
-                out += Text(part);
+                // A list of names ("creator": ["A", "B"]) reads "A, B".
+                const std::string t = Text(part);
+                out += (!out.empty() && !t.empty() && part.isString() ? ", " : "") + t;
                 continue;
             }
             const QJsonObject o = part.toObject();

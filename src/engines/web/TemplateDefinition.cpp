@@ -269,7 +269,7 @@ std::string TWebBot::ColumnPath(std::string_view column) const {
 bool TWebBot::PagedByNumber() const {
     const std::string &a = AddressFor(mode);
     const std::string &b = body[size_t(mode)];
-    for (const char *p : {"[PAGE]", "[OFFSET]"})
+    for (const char *p : {"[PAGE]", "[PAGE0]", "[OFFSET]"})
         if (TMisc::FindNoCasePos(a, p) != std::string::npos || TMisc::FindNoCasePos(b, p) != std::string::npos)
             return true;
     return !pageUrl.empty();
@@ -291,6 +291,9 @@ TBotRequest TWebBot::Request(std::string_view expandedQuery, std::string_view la
         *t = TMisc::ReplaceFirst(*t, "[QRY]", t == &form && jsonBody ? jsonQuery : EncodeQueryForAddress(expandedQuery));
         for (const char *p : {"[PAGE]", "[OFFSET]"})
             while (TMisc::FindNoCasePos(*t, p) != std::string::npos) *t = TMisc::ReplaceFirst(*t, p, number);
+        // [PAGE0]: the page counted from 0, whatever PageStart and PageStep say.
+        while (TMisc::FindNoCasePos(*t, "[PAGE0]") != std::string::npos)
+            *t = TMisc::ReplaceFirst(*t, "[PAGE0]", std::to_string(std::max(index, 0)));
         while (TMisc::FindNoCasePos(*t, "[LANG]") != std::string::npos) *t = TMisc::ReplaceFirst(*t, "[LANG]", lang);
     }
     r.url = std::move(url);

@@ -84,6 +84,7 @@ TEST(DefinitionKeys, PlainTextAndJsonAnswers) {
         {"<span class=\"searchmatch\">Big</span> cat &amp; <b>lion</b>&#39;s &#x263A; &quot;x&quot;", "Big cat & lion's \u263A \"x\""},
         {"  a<br>\n  b <!-- c --> d&nbsp;e ", "a b d e"},
         {"x < y and &unknown; <", "x < y and &unknown; <"},
+        {"<p>Which one?</p><p>Thanks!</p><pre><code>a</code></pre>", "Which one? Thanks! a"},
     };
     for (const auto &[in, out] : texts) EXPECT_EQ(HtmlToPlainText(in), out) << in;
 
