@@ -62,3 +62,40 @@ TEST(CliVertical, BadArgumentsWriteNothing) {
         EXPECT_TRUE(QDir(home + "/Cache/NEWSSearch").isEmpty()) << args.join(' ').toStdString();
     }
 }
+
+// Each vertical page runs its one list: the built-in rows and the live engines of its kind;
+// without a route the placeholders retire, and the newsgroup page says there is no service.
+TEST(CliVertical, OneListPerPageWithTheLiveEngines) {
+    QTemporaryDir tmp;
+    const QString home = tmp.filePath("home");
+    struct Case {
+        QStringList args;
+        std::vector<std::string> sources;  // built-in and live
+    } cases[] = {
+        {{"software-search"}, {"C|NET", "GitHub", "Debian packages", "Flathub"}},
+        {{"forums", "search"}, {"Delphi Center", "Stack Overflow", "Hacker News", "Lemmy"}},
+        {{"mp3", "search"}, {"KaZaA", "Internet Archive"}},
+    };
+    for (const Case &c : cases) {
+        const Outcome r = RunCliWith(QStringList{"--home", home, "--demo"} + c.args + QStringList{"--format", "json", "vim"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        for (const auto &s : c.sources) EXPECT_GT(Count(r.out, "\"source\": \"" + s + "\""), 0u) << s;
+        EXPECT_GE(Count(r.out, "\"origin\": \"live\""), c.sources.size() - 1);
+    }
+
+    const Outcome news = RunCliWith({"--home", home, "news-search", "--format", "json", "vim"});
+    EXPECT_EQ(news.exit, 3);
+    EXPECT_NE(news.err.find("no public newsgroup search service"), std::string::npos) << news.err;
+    EXPECT_NE(news.out.find("\"status\": \"retired\""), std::string::npos) << news.out;
+    EXPECT_NE(news.out.find("\"error\": \"no public newsgroup search service\""), std::string::npos) << news.out;
+
+    const Outcome list = RunCliWith({"--home", home, "engines", "list", "--format", "json"});
+    ASSERT_EQ(list.exit, 0) << list.err;
+    for (const char *entry : {"\"name\": \"GitHub\", \"kind\": \"software\", \"origin\": \"live\"",
+                              "\"name\": \"Lemmy\", \"kind\": \"forum\", \"origin\": \"live\"",
+                              "\"name\": \"Internet Archive\", \"kind\": \"mp3\", \"origin\": \"live\"",
+                              "\"name\": \"GoogleNews\", \"kind\": \"news\", \"origin\": \"built-in\", \"enabled\": true, "
+                              "\"retired\": true",
+                              "\"name\": \"Wikipedia\", \"kind\": \"web\", \"origin\": \"live\""})
+        EXPECT_NE(list.out.find(entry), std::string::npos) << entry;
+}

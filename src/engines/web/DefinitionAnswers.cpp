@@ -336,7 +336,10 @@ int64_t RetryTimeOf(const FieldLookup &header, std::string_view page, int64_t no
         const std::string retry = header("Retry-After");
         if (number(retry, n)) return capped(now + n);
         if (!retry.empty()) {
-            const QDateTime at = QDateTime::fromString(QString::fromStdString(Trim(retry)), Qt::RFC2822Date);
+            // An HTTP date ends in "GMT", which Qt's RFC 2822 reading wants as "+0000".
+            QString date = QString::fromStdString(Trim(retry));
+            if (date.endsWith(" GMT")) date = date.chopped(4) + " +0000";
+            const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
             if (at.isValid()) return capped(at.toSecsSinceEpoch());
         }
         if (Trim(header("X-RateLimit-Remaining")) == "0" && number(header("X-RateLimit-Reset"), n)) return capped(n);
