@@ -1,5 +1,6 @@
 // Fuzzes what reads a defined engine's answers: the definition keys, JSON answers by field
-// names, click-through links and HTML made plain text. The input is cut at the first NUL
+// names (for the web list and by column templates for the other pages), click-through links,
+// HTML made plain text, and when a refusing service says to come back. The input is cut at the first NUL
 // byte into a definition block's keys and an answer.
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
               r.title.find('<') != std::string::npos);  // plain already, unless decoding made markup
         (void)qm::FinishRecord(bot, r);
     }
+
+    // The same answer as rows of the forum page's list, through the keys' column templates.
+    qm::KindRows kind;
+    kind.columns = {"Forum / List", "Type", "Source", "Description", "URL"};
+    for (qm::TemplateRecord &r : qm::ReadJsonRecords(bot, answer, "en", nullptr, &kind, "F")) {
+        Check(r.cells.size() == kind.columns.size() && r.cells[2] == "F");
+        for (const std::string &cell : r.cells) Check(cell.empty() || (cell.front() != ' ' && cell.back() != ' '));
+    }
+    const int64_t now = 1'800'000'000;
+    const qm::FieldLookup header = [answer](std::string_view) { return std::string(answer.substr(0, 40)); };
+    const int64_t at = qm::RetryTimeOf(header, answer, now);
+    Check(at == 0 || (at > now && at <= now + 24 * 60 * 60));
+    bot.backoffField = "backoff";
+    const int64_t wait = qm::BackoffSeconds(bot, answer);
+    Check(wait >= 0 && wait <= 24 * 60 * 60);
 
     const std::string plain = qm::HtmlToPlainText(answer);
     Check(plain.empty() || (plain.front() != ' ' && plain.back() != ' '));
