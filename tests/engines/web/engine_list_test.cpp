@@ -68,8 +68,10 @@ TEST(EngineList, RetiredRowsLiveFileAndSwitches) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     TemplateEngineTable live;
-    ASSERT_TRUE(LoadLiveEngines(live, root));  // the bundled file
-    EXPECT_TRUE(live.Notes().empty());
+    TemplateEngineTable every;
+    ASSERT_TRUE(LoadLiveEngines(every, root, std::nullopt));  // the bundled file, every page's engines
+    EXPECT_TRUE(every.Notes().empty()) << every.Notes().front();
+    ASSERT_TRUE(LoadLiveEngines(live, root));  // the web search's
     DefinitionSwitches(SwitchesFile(root)).Set("Brave", true);
     DefinitionSwitches(SwitchesFile(root)).Set("Wiby", false);
     DefinitionSwitches(SwitchesFile(root)).ApplyTo(live);
