@@ -8,12 +8,15 @@
 //      feeds fetched at once: one latency). The node files are written on the way.
 #include "BenchSupport.h"
 #include "net/ServiceHosts.h"
+#include "news/FeedReader.h"
 #include "toolkit/Misc.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -59,6 +62,16 @@ std::string Snippet(int section, int i) {
     }
 }
 
+// An RSS 2.0 feed of 50 items, as the feeds of (c) answer at `path`.
+std::string FeedBody(const std::string &path) {
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>F</title>";
+    for (int i = 0; i < 50; ++i)
+        body += "<item><title><![CDATA[Headline " + std::to_string(i) + " of " + path + " — café]]></title><link>https://n.example" +
+                path + "/" + std::to_string(i) + "</link><pubDate>Sun, 13 Dec 2026 " + std::to_string(10 + i % 10) +
+                ":00:00 +0100</pubDate><description>&lt;p&gt;A summary of the story, long enough to look real.&lt;/p&gt;</description></item>";
+    return body + "</channel></rss>";
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -66,50 +79,72 @@ int main(int argc, char **argv) {
     static qm::fakeweb::Server server;
     if (!qm::bench::StartFakeWeb(server)) return 1;
 
-    // (a) Update all, group by group, at a few latencies.
-    std::printf("(a) Update all over the fake web\n%-8s %8s %8s %9s %9s %7s\n", "group", "latency", "channels", "ideal ms",
-                "real ms", "ratio");
-    // The cache files go where the first argument says (default: the temporary folder), to
-    // tell the cost of the files' flush to disk from the rest.
+    // QUILLMAR_BENCH_ONLY=c (or "ab", ...) runs the scenarios named.
+    const char *only = std::getenv("QUILLMAR_BENCH_ONLY");
+    auto runs = [only](char scenario) { return !only || std::strchr(only, scenario); };
     QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/qm-bench-XXXXXX" : QString());
-    for (int latency : {100, 200, 500}) {
-        server.setLatencyMs(latency);
-        double worst = 0;
-        for (int g = 0; g < qm::kNewsGroupCount; ++g) {
-            const auto update = qm::bench::UpdateAllNews(g, tmp.path().toStdString());
-            const double ratio = update.ms / latency;
-            worst = std::max(worst, ratio);
-            std::printf("%-8s %8d %8zu %9d %9.1f %7.3f\n", qm::NewsGroupName(g), latency, update.channels, latency,
-                        update.ms, ratio);
+
+    // (a) Update all, group by group, at a few latencies.
+    if (runs('a')) {
+        std::printf("(a) Update all over the fake web\n%-8s %8s %8s %9s %9s %7s\n", "group", "latency", "channels", "ideal ms",
+                    "real ms", "ratio");
+        // The cache files go where the first argument says (default: the temporary folder), to
+        // tell the cost of the files' flush to disk from the rest.
+        for (int latency : {100, 200, 500}) {
+            server.setLatencyMs(latency);
+            double worst = 0;
+            for (int g = 0; g < qm::kNewsGroupCount; ++g) {
+                const auto update = qm::bench::UpdateAllNews(g, tmp.path().toStdString());
+                const double ratio = update.ms / latency;
+                worst = std::max(worst, ratio);
+                std::printf("%-8s %8d %8zu %9d %9.1f %7.3f\n", qm::NewsGroupName(g), latency, update.channels, latency,
+                            update.ms, ratio);
+            }
+            std::printf("worst ratio at %d ms: %.3f (aim: under 1.10)\n", latency, worst);
         }
-        std::printf("worst ratio at %d ms: %.3f (aim: under 1.10)\n", latency, worst);
+        std::printf("\n");
     }
-    std::printf("\n");
 
     // (b) Each parser on a 1 MB page.
-    const int sections[qm::kHeadlineRoutineCount] = {0, 1, 5, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12,
-                                                     13, 14, 17, 25, 29, 33, 32, 31, 30, 37, 38, 40};
-    std::printf("(b) Headline parsers on a 1 MB page\n%-8s %-10s %10s %12s %14s\n", "section", "bytes", "headlines", "MB/s",
-                "headlines/s");
-    for (int s : sections) {
-        std::string page = s == 40 ? "<a href=/p>Photos</a>\n" : "";
-        for (int i = 0; page.size() < (1u << 20); ++i) page += Snippet(s, i);
-        qm::HeadlineInput in;
-        in.channel = "Bench";
-        in.pageRoot = "http://r";
-        in.year = 2001;
-        CountingSink sink;
+    if (runs('b')) {
+        const int sections[qm::kHeadlineRoutineCount] = {0, 1, 5, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12,
+                                                         13, 14, 17, 25, 29, 33, 32, 31, 30, 37, 38, 40};
+        std::printf("(b) Headline parsers on a 1 MB page\n%-8s %-10s %10s %12s %14s\n", "section", "bytes", "headlines", "MB/s",
+                    "headlines/s");
+        for (int s : sections) {
+            std::string page = s == 40 ? "<a href=/p>Photos</a>\n" : "";
+            for (int i = 0; page.size() < (1u << 20); ++i) page += Snippet(s, i);
+            qm::HeadlineInput in;
+            in.channel = "Bench";
+            in.pageRoot = "http://r";
+            in.year = 2001;
+            CountingSink sink;
+            QElapsedTimer t;
+            t.start();
+            qm::ParseHeadlines(s, page, in, sink);
+            const double secs = double(t.nsecsElapsed()) / 1e9;
+            size_t headlines = 0;
+            for (const auto &r : sink.rows.Rows()) headlines += !r.url.empty();
+            std::printf("%-8d %-10zu %10zu %12.1f %14.0f\n", s, page.size(), headlines, double(page.size()) / 1048576.0 / secs,
+                        double(headlines) / secs);
+        }
+    }
+
+    // (d) The feed reader alone, on the feeds (c) fetches.
+    if (runs('d')) {
+        const std::string body = FeedBody("/feed0");
+        constexpr int kRounds = 400;
         QElapsedTimer t;
         t.start();
-        qm::ParseHeadlines(s, page, in, sink);
-        const double secs = double(t.nsecsElapsed()) / 1e9;
-        size_t headlines = 0;
-        for (const auto &r : sink.rows.Rows()) headlines += !r.url.empty();
-        std::printf("%-8d %-10zu %10zu %12.1f %14.0f\n", s, page.size(), headlines, double(page.size()) / 1048576.0 / secs,
-                    double(headlines) / secs);
+        size_t items = 0;
+        for (int i = 0; i < kRounds; ++i) items += qm::ReadFeed(body, "http://n.example/feed0").items.size();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        std::printf("(d) Feed reader: %zu bytes, 50 items: %.3f ms per feed, %.2f us per item (%zu items read)\n\n",
+                    body.size(), ms / kRounds, ms * 1000 / double(items), items);
     }
 
     // (c) Twenty feeds of one group.
+    if (!runs('c')) return 0;
     static qm::fakeweb::Server feedWeb{qm::fakeweb::Server::Options{.latencyMs = 100, .withServices = false}};
     feedWeb.addService("news-bbc", [](const qm::fakeweb::Request &r) -> std::optional<qm::fakeweb::Response> {
         if (r.header("If-None-Match") == "\"v1\"") {
@@ -117,12 +152,7 @@ int main(int argc, char **argv) {
             same.status = 304;
             return same;
         }
-        std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>F</title>";
-        for (int i = 0; i < 50; ++i)
-            body += "<item><title><![CDATA[Headline " + std::to_string(i) + " of " + r.path + " — café]]></title><link>https://n.example" +
-                    r.path + "/" + std::to_string(i) + "</link><pubDate>Sun, 13 Dec 2026 " + std::to_string(10 + i % 10) +
-                    ":00:00 +0100</pubDate><description>&lt;p&gt;A summary of the story, long enough to look real.&lt;/p&gt;</description></item>";
-        qm::fakeweb::Response ok = qm::fakeweb::Response::Text(body + "</channel></rss>");
+        qm::fakeweb::Response ok = qm::fakeweb::Response::Text(FeedBody(r.path));
         return ok.with("ETag", "\"v1\"");
     });
     feedWeb.start(0);

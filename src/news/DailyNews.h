@@ -8,6 +8,7 @@
 // Request objects are let go of with PagedRequest::Dispose, so one whose parser is on the
 // stack lives until the parser has returned; a parser whose controller went away writes
 // nowhere.
+#include "news/FeedReader.h"
 #include "news/HeadlineParsers.h"
 #include "news/NewsCache.h"
 #include "news/NewsChannels.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -198,6 +200,13 @@ private:
     std::vector<int> started_;
     std::vector<ChannelOutcome> outcomes_;
     EngineSlots<TFeedEngine> feedEngines_{kMaxNewsFeeds};
+    // What each feed's stored copy holds, read once: its validators and its items by copy
+    // file, so an answer "not modified" is neither read from disk nor parsed again.
+    struct FeedMemo {
+        std::string etag, lastModified;
+        FeedRead read;
+    };
+    std::unordered_map<std::string, FeedMemo> feedMemos_;
     std::vector<FeedOutcome> feedOutcomes_;
     struct NodeRun {
         int pending = 0;   // sources not yet idle

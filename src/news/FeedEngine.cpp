@@ -19,8 +19,12 @@ TFeedEngine::TFeedEngine(DailyNews &owner, unsigned updateId, int slot, NewsFeed
 void TFeedEngine::Start() {
     if (!Client()) return;
     Client()->SetAgent(ProgramUserAgent());  // news sites ask feed readers to say who they are
-    FeedCopy copy;
-    if (!copyFile_.empty() && ReadFeedCopy(copyFile_, copy)) Client()->SetConditions(copy.etag, copy.lastModified);
+    if (const DailyNews::FeedMemo *memo = Memo()) {
+        Client()->SetConditions(memo->etag, memo->lastModified);
+    } else {
+        FeedCopy copy;
+        if (!copyFile_.empty() && ReadFeedCopy(copyFile_, copy)) Client()->SetConditions(copy.etag, copy.lastModified);
+    }
     QueueFirstPage(feed_.url);
     MarkStarted();
     StartFirstPage();
@@ -28,9 +32,25 @@ void TFeedEngine::Start() {
 
 bool TFeedEngine::SearchRuns() const { return owner_ && owner_->run_.Reads(id_); }
 
+const DailyNews::FeedMemo *TFeedEngine::Memo() const {
+    if (!owner_ || copyFile_.empty()) return nullptr;
+    const auto it = owner_->feedMemos_.find(copyFile_);
+    return it == owner_->feedMemos_.end() ? nullptr : &it->second;
+}
+
+void TFeedEngine::Remember(std::string etag, std::string lastModified) {
+    if (!owner_ || copyFile_.empty() || read_.items.empty()) return;
+    if (owner_->feedMemos_.size() >= kMaxNewsFeeds * 4) owner_->feedMemos_.clear();  // feeds come and go
+    owner_->feedMemos_[copyFile_] = {std::move(etag), std::move(lastModified), read_};
+}
+
 void TFeedEngine::Take(const std::string &body, const std::string &address) {
+    Take(ReadFeed(body, address));
+}
+
+void TFeedEngine::Take(FeedRead read) {
     fetchedAt_ = owner_ ? owner_->Now() : QDateTime::currentSecsSinceEpoch();
-    read_ = ReadFeed(body, address);
+    read_ = std::move(read);
     for (size_t i = 0; i < read_.items.size(); ++i) CountAdded();
     if (read_.items.empty()) Fail(read_.error.empty() ? kNoHeadlineReason : read_.error);
 }
@@ -40,16 +60,28 @@ bool TFeedEngine::ReadPage(const std::string &page, const std::string &address) 
     // Only a copy that gave headlines is kept: a broken answer must not replace a good one.
     if (Readable() && !copyFile_.empty()) {
         FeedCopy copy{Client()->ResponseHeader("ETag"), Client()->ResponseHeader("Last-Modified"), page};
-        if (WriteFeedCopy(copyFile_, copy) && owner_) owner_->Written(copyFile_);
+        if (WriteFeedCopy(copyFile_, copy) && owner_) {
+            owner_->Written(copyFile_);
+            Remember(std::move(copy.etag), std::move(copy.lastModified));
+        }
     }
     return true;
 }
 
 bool TFeedEngine::ReadNotModified(const std::string &address) {
-    FeedCopy copy;
-    if (copyFile_.empty() || !ReadFeedCopy(copyFile_, copy)) return false;
     fromCopy_ = true;
+    // The validators sent were the memo's: the service says its items are still the feed.
+    if (const DailyNews::FeedMemo *memo = Memo()) {
+        Take(memo->read);
+        return true;
+    }
+    FeedCopy copy;
+    if (copyFile_.empty() || !ReadFeedCopy(copyFile_, copy)) {
+        fromCopy_ = false;
+        return false;
+    }
     Take(copy.body, address);
+    Remember(std::move(copy.etag), std::move(copy.lastModified));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The request object of one news feed for one update. It sends the validators of its stored
 // copy; an answer of 200 is read and kept as the new copy, a 304 is read from the copy. What
 // it read waits in Read() until its node is put together.
+#include "news/DailyNews.h"
 #include "news/FeedReader.h"
 #include "news/NewsFeeds.h"
 #include "search/PagedRequest.h"
@@ -9,8 +10,6 @@
 #include <QPointer>
 
 namespace qm {
-
-class DailyNews;
 
 class TFeedEngine : public PagedRequest {
 public:
@@ -38,6 +37,10 @@ protected:
 
 private:
     void Take(const std::string &body, const std::string &address);
+    void Take(FeedRead read);
+    // The owner's memo of this feed's copy (null when none), and keeping what was read as it.
+    const DailyNews::FeedMemo *Memo() const;
+    void Remember(std::string etag, std::string lastModified);
 
     QPointer<DailyNews> owner_;
     unsigned id_;

@@ -51,8 +51,22 @@ QString DecodeFeed(std::string_view bytes) {
 
 // HTML's named references are not XML's: feeds use them anyway. Outside a document type
 // declaration they become numeric references, so the reader does not stop at them.
+// Whether `text` holds a named reference other than XML's own five ("&amp;" and the like).
+bool HasHtmlOnlyName(const QString &text) {
+    for (qsizetype amp = text.indexOf('&'); amp >= 0; amp = text.indexOf('&', amp + 1)) {
+        const QStringView rest = QStringView(text).mid(amp + 1, 6);
+        if (rest.isEmpty() || !rest[0].isLetter()) continue;
+        bool xml = false;
+        for (const char *own : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+            xml = xml || rest.startsWith(QLatin1String(own));
+        if (!xml) return true;
+    }
+    return false;
+}
+
 void NumberHtmlEntities(QString &text) {
     if (!text.contains('&') || text.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)) return;
+    if (!HasHtmlOnlyName(text)) return;  // the usual case: nothing to change
     static const std::unordered_map<std::string, char32_t> names = [] {
         std::unordered_map<std::string, char32_t> m;
         for (const HtmlEntity &e : HtmlEntities()) {
@@ -133,8 +147,13 @@ int MonthOf(const QString &word) {
         {"aug", 8},  {"aoû", 8},  {"aou", 8},  {"ago", 8},  {"sep", 9},  {"set", 9},  {"oct", 10},
         {"okt", 10}, {"nov", 11}, {"dec", 12}, {"déc", 12}, {"dez", 12}, {"dic", 12},
     };
-    for (const auto &[prefix, month] : prefixes)
-        if (word.startsWith(QString::fromUtf8(prefix))) return month;
+    static const std::vector<std::pair<QString, int>> words = [] {
+        std::vector<std::pair<QString, int>> w;
+        for (const auto &[prefix, month] : prefixes) w.emplace_back(QString::fromUtf8(prefix), month);
+        return w;
+    }();
+    for (const auto &[prefix, month] : words)
+        if (word.startsWith(prefix)) return month;
     return 0;
 }
 
@@ -269,10 +288,13 @@ bool ParseFeedDate(std::string_view text, int64_t &when, int &offsetMinutes) {
 
 std::string IsoDate(int64_t when, int offsetMinutes) {
     const QDateTime t = QDateTime::fromSecsSinceEpoch(when + int64_t(offsetMinutes) * 60, Qt::UTC);
+    const QDate d = t.date();
+    const QTime h = t.time();
     const int a = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    char zone[8];
-    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', a / 60 % 100, a % 60);
-    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString() + zone;
+    char out[48];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", d.year(), d.month(), d.day(), h.hour(),
+                  h.minute(), h.second(), offsetMinutes < 0 ? '-' : '+', a / 60 % 100, a % 60);
+    return out;
 }
 
 std::string LocalIsoDate(int64_t when) {

@@ -240,4 +240,15 @@ TEST_F(FeedUpdate, NodesMergeNewestFirstSayWhatFailedAndAskAgainConditionally) {
     EXPECT_EQ(site.full - fullBefore, 1);  // only the garbage page, which left no copy
     for (const FeedOutcome &o : news->FeedOutcomes())
         if (o.feed.url == base + "/a") EXPECT_EQ(o.status, 304);
+
+    // The reader remembers what it read; a reader started anew reads its stored copies: both
+    // give the same node.
+    const std::vector<std::string> shown = FileRows(1);
+    for (bool anew : {false, true}) {
+        if (anew) Make({Feed("/a", 1, "Feed A"), Feed("/b", 1, "Feed B"), Feed("/broken", 1, "Broken"),
+                        Feed("/garbage", 2, "Junk"), Feed("/missing", 2, "Gone")});
+        news->PressUpdateAll();
+        EXPECT_EQ(FileRows(1), shown) << anew;
+        EXPECT_EQ(site.full - fullBefore, anew ? 3 : 2);
+    }
 }
