@@ -234,7 +234,40 @@ bool Rfc3339(const QString &t, int64_t &when, int &offset) {
 
 }  // namespace
 
+namespace {
+
+// The form nearly every feed writes, "Sun, 13 Dec 2026 10:00:00 +0100", read without building
+// texts; false for anything else (the general reading below takes it).
+bool CommonRfc822(std::string_view t, int64_t &when, int &offsetMinutes) {
+    static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    if (t.size() != 31 || t[3] != ',' || t[4] != ' ' || t[7] != ' ' || t[11] != ' ' || t[16] != ' ' || t[19] != ':' ||
+        t[22] != ':' || t[25] != ' ' || (t[26] != '+' && t[26] != '-'))
+        return false;
+    auto number = [&t](size_t at, size_t n, int &v) {
+        v = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            v = v * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int day, year, h, mi, s, zone;
+    if (!number(5, 2, day) || !number(12, 4, year) || !number(17, 2, h) || !number(20, 2, mi) || !number(23, 2, s) ||
+        !number(27, 4, zone))
+        return false;
+    const std::string_view names(kMonths, 36);
+    const size_t m = names.find(t.substr(8, 3));
+    if (m == std::string_view::npos || m % 3 != 0) return false;
+    const int minutes = (zone / 100) * 60 + zone % 100;
+    if (zone % 100 >= 60 || minutes > 18 * 60) return false;
+    offsetMinutes = t[26] == '-' ? -minutes : minutes;
+    return Epoch(year, int(m / 3) + 1, day, h, mi, s, offsetMinutes, when);
+}
+
+}  // namespace
+
 bool ParseFeedDate(std::string_view text, int64_t &when, int &offsetMinutes) {
+    if (CommonRfc822(text, when, offsetMinutes)) return true;
     const QString t = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
     if (t.isEmpty()) return false;
     if (Rfc3339(t, when, offsetMinutes)) return true;

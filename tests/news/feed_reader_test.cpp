@@ -103,6 +103,10 @@ TEST(FeedReader, KeepsAtMostAHundredItems) {
 TEST(FeedReader, DatesInTheirManyForms) {
     const std::vector<std::pair<const char *, const char *>> cases = {
         {"Sun, 13 Dec 2026 10:05:33 +0100", "2026-12-13T10:05:33+01:00"},
+        {"Wed, 01 Jul 2026 23:59:59 -0930", "2026-07-01T23:59:59-09:30"},
+        {"Sun, 13 dec 2026 10:05:33 +0100", "2026-12-13T10:05:33+01:00"},
+        {"Sun, 31 Feb 2026 10:00:00 +0000", ""},
+        {"Sun, 13 Dec 2026 25:00:00 +0000", ""},
         {"13 Dec 26 10:05 EST", "2026-12-13T10:05:00-05:00"},
         {"Sun, 3 Jan 2027 00:00:00 Z", "2027-01-03T00:00:00+00:00"},
         {"Dim, 13 déc. 2026 10:05:00 +0100", "2026-12-13T10:05:00+01:00"},
