@@ -1,6 +1,7 @@
 #include "app/VerticalPages.h"
 
 #include "app/WidgetEvents.h"
+#include "app/EngineStatusPanel.h"
 #include "app/Keyed.h"
 
 #include "app/MainWindow.h"
@@ -36,7 +37,7 @@ namespace qm {
 
 // ---------------------------------------------------------------- the page
 
-VerticalPage::VerticalPage(bool newsRow, QWidget *parent) : QWidget(parent) {
+VerticalPage::VerticalPage(const QString &name, bool newsRow, QWidget *parent) : QWidget(parent) {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
@@ -138,6 +139,9 @@ VerticalPage::VerticalPage(bool newsRow, QWidget *parent) : QWidget(parent) {
     f->addStretch(0);
     filterBar_->setVisible(false);
     v->addWidget(filterBar_);
+
+    engines_ = new EngineStatusPanel(name, this);
+    v->addWidget(engines_);
 }
 
 bool VerticalPage::GroupRowOpen() const { return groupButton_ && groupButton_->text() == "-"; }
@@ -168,9 +172,10 @@ void SyncBox(QComboBox *box, const HistoryBox &h) {
 class VerticalBinding : public QObject {
 public:
     VerticalBinding(TMain &w, VerticalPage &page, ResultListModel &list, VerticalSearchController &c,
-                    Activity activity, size_t descriptionColumn, size_t openColumn)
+                    LiveKindEngines *live, Activity activity, size_t descriptionColumn, size_t openColumn)
         : QObject(&w), w_(w), page_(page), list_(list), c_(c), activity_(activity), desc_(descriptionColumn),
           open_(openColumn) {
+        BindEnginePanel(live);
         QTreeView *view = page.ResultList();
         view->setModel(&list);
         KeepFilterFolds(list);
@@ -211,6 +216,21 @@ public:
             return true;
         });
         connect(page.SearchButton(), &QPushButton::clicked, this, [this] { c_.Press(Typed(page_.QueryBox())); });
+    }
+
+    // One panel for the built-in rows and, after them, the live engines of the kind.
+    void BindEnginePanel(LiveKindEngines *live) {
+        PanelLiveRows rows;
+        if (live) {
+            rows.table = [live] { return &live->Table(); };
+            rows.rest = [live] { return &live->Rest(); };
+        }
+        rows.firstRow = [this] { return int(c_.Table().size()); };
+        rows.query = [this] { return c_.CurrentQuery(); };
+        rows.language = [this] { return LanguageCode(w_.OptionsModel().get().language); };
+        auto *panel = new EngineStatusBinder(w_, *page_.EnginePanel(), list_, c_.Status(),
+                                             [this] { return c_.Running(); }, std::move(rows));
+        panel->Follow(&c_, c_.Status());
     }
 
     void Refresh() {
@@ -261,6 +281,7 @@ VerticalHost HostOf(TMain &w) {
     h.alert = [&w](const std::string &t) { w.ShowAlert(t, AlertKind::Error); };
     h.playSound = [&w](const std::string &s) { w.Misc().PlaySoundFile(s, w.Model().dirs.ProgramDir); };
     h.mute = [&w] { return w.OptionsModel().get().muteWav; };
+    h.liveEngines = true;  // the live engines of the page's kind join its searches
     return h;
 }
 
@@ -283,17 +304,17 @@ void AddFavoritesItem(TMain &w, QMenu *m, ResultListModel &list, int favorites) 
     });
 }
 
-VerticalPage *PutPage(TMain &w, PageId id, bool newsRow) {
+VerticalPage *PutPage(TMain &w, PageId id, const char *name, bool newsRow) {
     FeaturePage *p = w.Page(id);
     if (!p) return nullptr;
-    auto *page = new VerticalPage(newsRow, p->Body());
+    auto *page = new VerticalPage(name, newsRow, p->Body());
     p->BodyLayout()->addWidget(page);
     p->SetFocusTarget(page->QueryBox());
     return page;
 }
 
 void BindNews(TMain &w) {
-    VerticalPage *page = PutPage(w, PageId::News, true);
+    VerticalPage *page = PutPage(w, PageId::News, "NEWS", true);
     if (!page) return;
     VerticalHost host = HostOf(w);
     host.pushHistory = [&w, page](const std::string &) {
@@ -306,7 +327,7 @@ void BindNews(TMain &w) {
         SyncBox(page->GroupBox(), h.newsGroup);
     };
     auto *news = new NewsSearch(std::move(host), [&w] { return NewsOptionsFrom(w.OptionsModel().get()); }, &w);
-    auto *b = new VerticalBinding(w, *page, news->List(), news->Controller(), Activity::NewsSearch,
+    auto *b = new VerticalBinding(w, *page, news->List(), news->Controller(), news->Live(), Activity::NewsSearch,
                                   kNewsDescription, kNewsAddress);
     SetColumnWidths(page->ResultList(), {36, 360, 140, 0, 0, 0});
     KeyedCountWords(page->ResultList(), "$LANG_ARTICLE", "$LANG_S_ARTICLE");
@@ -386,7 +407,7 @@ void BindNews(TMain &w) {
 }
 
 void BindSoftware(TMain &w) {
-    VerticalPage *page = PutPage(w, PageId::Software, false);
+    VerticalPage *page = PutPage(w, PageId::Software, "PRG", false);
     if (!page) return;
     VerticalHost host = HostOf(w);
     host.pushHistory = [&w, page](const std::string &) {
@@ -396,7 +417,7 @@ void BindSoftware(TMain &w) {
         SyncBox(page->QueryBox(), h.software);
     };
     auto *prg = new SoftwareSearch(std::move(host), &w);
-    auto *b = new VerticalBinding(w, *page, prg->List(), prg->Controller(), Activity::SoftwareSearch,
+    auto *b = new VerticalBinding(w, *page, prg->List(), prg->Controller(), prg->Live(), Activity::SoftwareSearch,
                                   kPrgDescription, kPrgUrl);
     SetColumnWidths(page->ResultList(), {36, 165, 80, 60, 130, 60, 0, 0, 0});
     KeyedCountWords(page->ResultList(), "$LANG_SOFTWARE", "$LANG_S_SOFTWARE");
@@ -458,7 +479,7 @@ void BindSoftware(TMain &w) {
 // starts, until rows come or the search ends.
 void BindPlain(TMain &w, PageId id, const PlainVerticalKind &kind, Activity activity, HistoryBox Histories::*box,
                std::initializer_list<int> widths, bool hint) {
-    VerticalPage *page = PutPage(w, id, false);
+    VerticalPage *page = PutPage(w, id, kind.kind == SearchKind::Forum ? "FRM" : "MP3", false);
     if (!page) return;
     page->ModeButton()->setVisible(false);
     page->HintMemo()->setVisible(hint);
@@ -471,7 +492,8 @@ void BindPlain(TMain &w, PageId id, const PlainVerticalKind &kind, Activity acti
         SyncBox(page->QueryBox(), h);
     };
     auto *search = new PlainVerticalSearch(kind, std::move(host), &w);
-    auto *b = new VerticalBinding(w, *page, search->List(), search->Controller(), activity, kFrmDescription, kFrmUrl);
+    auto *b = new VerticalBinding(w, *page, search->List(), search->Controller(), search->Live(), activity,
+                                 kFrmDescription, kFrmUrl);
     SetColumnWidths(page->ResultList(), widths);
     QTreeView *view = page->ResultList();
     if (kind.kind == SearchKind::Forum) {

@@ -1,8 +1,9 @@
 #pragma once
-// The NEWS and PRG pages: the layout every vertical search page shares (mode button, query
-// box with history, search button, result list, filter bar with hint memo, popup) and the
-// newsgroup row of the NEWS page. BindVerticalSearches puts them into their feature pages
-// and binds them to NewsSearch and SoftwareSearch (engines/vertical/VerticalFeatures.h).
+// The NEWS, PRG, BOARD and MP3 pages: the layout every vertical search page shares (mode
+// button, query box with history, search button, result list, filter bar with hint memo,
+// popup, the engine status panel) and the newsgroup row of the NEWS page.
+// BindVerticalSearches puts them into their feature pages and binds them to NewsSearch,
+// SoftwareSearch and PlainVerticalSearch, each with the live engines of its kind.
 #include <QWidget>
 
 class QComboBox;
@@ -17,13 +18,15 @@ class QActionGroup;
 namespace qm {
 
 class ClickLabel;
+class EngineStatusPanel;
 class TMain;
 
 class VerticalPage : public QWidget {
     Q_OBJECT
 public:
-    // `newsRow` adds the "+"/"-" button and the newsgroup row (collapsed at start).
-    VerticalPage(bool newsRow, QWidget *parent = nullptr);
+    // `newsRow` adds the "+"/"-" button and the newsgroup row (collapsed at start); `name`
+    // names the engine panel's controls (PNL_<name>ENGINES, LV_<name>ENGINES).
+    VerticalPage(const QString &name, bool newsRow, QWidget *parent = nullptr);
 
     QToolButton *ModeButton() const { return mode_; }
     QMenu *ModeMenu() const { return modeMenu_; }
@@ -42,6 +45,8 @@ public:
     QToolButton *GroupButton() const { return groupButton_; }
     QComboBox *GroupBox() const { return group_; }
     QComboBox *LanguageBox() const { return lang_; }
+    // The engine status panel under the list and its filter bar.
+    EngineStatusPanel *EnginePanel() const { return engines_; }
     bool GroupRowOpen() const;
     void ToggleGroupRow();
 
@@ -56,6 +61,7 @@ private:
     QPlainTextEdit *hint_ = nullptr;
     QLineEdit *filter_ = nullptr;
     ClickLabel *filterMode_ = nullptr, *count_ = nullptr;
+    EngineStatusPanel *engines_ = nullptr;
 };
 
 // Fills the NEWS and PRG pages and the endNewsSearch hook (the software search ends with

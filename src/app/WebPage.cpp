@@ -1,8 +1,7 @@
 #include "app/WebPage.h"
 
-#include <QSignalBlocker>
-
 #include "app/Dialogs.h"
+#include "app/EngineStatusPanel.h"
 #include "app/Keyed.h"
 
 #include <QActionGroup>
@@ -175,34 +174,11 @@ WebPage::WebPage(const MessageTable &messages, QWidget *parent) : FeaturePage(Pa
     body->addWidget(filterBar_, 0, Qt::AlignHCenter);
     filterBar_->hide();
 
-    // Hint memo: the selected result's description.
     // Engine status: a header line, and under it the table it shows or hides.
-    engineToggle_ = new QToolButton(Body());
-    engineToggle_->setObjectName("PNL_WEBENGINES");
-    engineToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    engineToggle_->setAutoRaise(true);
-    engineToggle_->setCheckable(true);
-    Keyed(engineToggle_, "$PNL_ENGINES");
-    KeyedHint(engineToggle_, "$HINT_ENGINES");
-    body->addWidget(engineToggle_, 0, Qt::AlignLeft);
-    engineView_ = new QTreeView(Body());
-    engineView_->setObjectName("LV_WEBENGINES");
-    engineView_->setRootIsDecorated(false);
-    engineView_->setUniformRowHeights(true);
-    engineView_->setAlternatingRowColors(true);
-    engineView_->setSelectionMode(QAbstractItemView::NoSelection);
-    engineView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    engineView_->setFocusPolicy(Qt::NoFocus);
-    engineView_->setFixedHeight(engineView_->fontMetrics().height() * 7 + 8);
-    const char *columns[] = {"$COL_ENGINE", "$COL_STATE", "$LANG_S_SITE", "$COL_PAGES", "$COL_TIME", "$COL_REASON"};
-    for (int c = 0; c < 6; ++c) KeyedColumn(engineView_, c, columns[c]);
-    body->addWidget(engineView_);
-    connect(engineToggle_, &QToolButton::toggled, this, [this](bool on) {
-        SetEngineStatusShown(on);
-        emit engineStatusToggled(on);
-    });
-    SetEngineStatusShown(false);
+    enginePanel_ = new EngineStatusPanel("WEB", Body());
+    body->addWidget(enginePanel_);
 
+    // Hint memo: the selected result's description.
     hintMemo_ = new QPlainTextEdit(Body());
     hintMemo_->setObjectName("MM_WEB");
     hintMemo_->setReadOnly(true);
@@ -216,14 +192,9 @@ namespace {
 constexpr int kLocationWidth = 155;
 }
 
-void WebPage::SetEngineStatusShown(bool shown) {
-    {
-        const QSignalBlocker quiet(engineToggle_);
-        engineToggle_->setChecked(shown);
-    }
-    engineToggle_->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
-    engineView_->setVisible(shown);
-}
+QToolButton *WebPage::EngineToggle() const { return enginePanel_->Toggle(); }
+QTreeView *WebPage::EngineStatusView() const { return enginePanel_->View(); }
+void WebPage::SetEngineStatusShown(bool shown) { enginePanel_->SetShown(shown); }
 
 void WebPage::ApplyColumnLayout() {
     QHeaderView *h = resultList_->header();

@@ -19,6 +19,8 @@ class QTreeView;
 
 namespace qm {
 
+class EngineStatusPanel;
+
 class WebPage : public FeaturePage {
     Q_OBJECT
 public:
@@ -45,11 +47,10 @@ public:
     QLineEdit *FilterBox() const { return filterBox_; }         // ED_WEBIN
     ClickLabel *FilterCount() const { return filterCount_; }    // LBL_WEBIN_COUNT
     QPlainTextEdit *HintMemo() const { return hintMemo_; }      // MM_WEB
-    // The engine status panel under the list: a header line that shows or hides the table
-    // of engines (one line per engine: state icon, name, state, sites, pages, time, reason).
-    QToolButton *EngineToggle() const { return engineToggle_; }  // PNL_WEBENGINES
-    QTreeView *EngineStatusView() const { return engineView_; }  // LV_WEBENGINES
-    // Shows or hides the table and turns the header's arrow.
+    // The engine status panel under the list (EngineStatusPanel.h).
+    EngineStatusPanel *EnginePanel() const { return enginePanel_; }
+    QToolButton *EngineToggle() const;     // PNL_WEBENGINES
+    QTreeView *EngineStatusView() const;   // LV_WEBENGINES
     void SetEngineStatusShown(bool shown);
 
     // Column widths, alignment and hidden columns of the result list; run again after the
@@ -72,8 +73,6 @@ signals:
     void enterInQueryBox();
     // The template-engine button pressed.
     void templateSearchRequested();
-    // The engine status header was clicked: the table is now shown or hidden.
-    void engineStatusToggled(bool shown);
 
 private:
     QComboBox *queryBox_;
@@ -92,8 +91,7 @@ private:
     QLineEdit *filterBox_;
     ClickLabel *filterCount_;
     QPlainTextEdit *hintMemo_;
-    QToolButton *engineToggle_;
-    QTreeView *engineView_;
+    EngineStatusPanel *enginePanel_;
 };
 
 }  // namespace qm

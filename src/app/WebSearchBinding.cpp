@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/WidgetEvents.h"
+#include "app/EngineStatusPanel.h"
 
 #include "app/MainWindow.h"
 #include "app/WebListTools.h"
@@ -31,11 +32,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
-#include <array>
 
 namespace qm {
 
@@ -251,147 +249,21 @@ public:
 
 private:
     // The engine status panel, the status bar's text and the gauge follow the status model
-    // of the search that runs (or ran last): the built-in engines' or the template engines'.
+    // of the search that runs (or ran last): the built-in engines' (with the live engines'
+    // rows after them) or the template engines'.
     void BindEngineStatus() {
-        QTreeView *v = page_.EngineStatusView();
-        std::array<QIcon, kEngineStateCount> icons;
-        const QColor colours[kEngineStateCount] = {QColor(150, 150, 150), QColor(40, 110, 220), QColor(30, 150, 60),
-                                                   QColor(205, 40, 40), QColor(230, 140, 0), QColor(210, 210, 210)};
-        for (int i = 0; i < kEngineStateCount; ++i) {
-            QPixmap dot(12, 12);
-            dot.fill(Qt::transparent);
-            QPainter p(&dot);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(colours[i].darker(130));
-            p.setBrush(i == int(EngineState::Off) ? QBrush(Qt::NoBrush) : QBrush(colours[i]));
-            p.drawEllipse(1, 1, 10, 10);
-            icons[size_t(i)] = QIcon(dot);
-        }
-        controller_->Status().SetStateIcons(icons);
-        byFiles_->Status().SetStateIcons(icons);
-        liveSearch_->Status().SetStateIcons(icons);
-        ShowStatusOf(&controller_->Status());
-        connect(controller_, &WebSearchController::searchStarted, this, [this] { ShowStatusOf(&controller_->Status()); });
-        connect(byFiles_, &TemplateSearchController::searchStarted, this, [this] { ShowStatusOf(&byFiles_->Status()); });
-        connect(liveSearch_, &TemplateSearchController::searchStarted, this,
-                [this] { ShowStatusOf(&liveSearch_->Status()); });
-        for (EngineStatusModel *m : {&controller_->Status(), &byFiles_->Status(), &liveSearch_->Status()})
-            connect(m, &EngineStatusModel::statusChanged, this, [this, m] {
-                if (m == shown_) RefreshStatus();
-            });
-        auto ended = [this] { RefreshStatus(); };
-        connect(controller_, &WebSearchController::searchEnded, this, ended);
-        connect(byFiles_, &TemplateSearchController::searchEnded, this, ended);
-        connect(liveSearch_, &TemplateSearchController::searchEnded, this, ended);
-        connect(list_, &ResultListModel::listChanged, this, [this] {
-            if (byFiles_->AnySearchRuns() || liveSearch_->Running()) RefreshStatus();
-        });
-        BindRestingActions();
-
-        page_.SetEngineStatusShown(w_.OptionsModel().get().showEngineStatus);
-        connect(&page_, &WebPage::engineStatusToggled, this, [this](bool on) {
-            Options o = w_.OptionsModel().get();
-            o.showEngineStatus = on;
-            w_.OptionsModel().set(o);
-        });
-        connect(&w_.OptionsModel(), &OptionsHolder::changed, this,
-                [this] { page_.SetEngineStatusShown(w_.OptionsModel().get().showEngineStatus); });
-        // The time of engines still at work moves on.
-        clock_.setInterval(250);
-        connect(&clock_, &QTimer::timeout, this, [this] { page_.EngineStatusView()->viewport()->update(); });
-        (void)v;
-    }
-
-    void ShowStatusOf(EngineStatusModel *m) {
-        shown_ = m;
-        QTreeView *v = page_.EngineStatusView();
-        if (v->model() != m) {
-            v->setModel(m);
-            RefreshKeyed(v);  // the column titles in the language shown
-            QHeaderView *h = v->header();
-            h->setStretchLastSection(true);
-            const int em = v->fontMetrics().horizontalAdvance('M');
-            v->setColumnWidth(EngineStatusModel::ColName, em * 11);
-            // The State column fits its longest word, so no state is cut short.
-            int state = 0;
-            for (EngineState e : {EngineState::Waiting, EngineState::Fetching, EngineState::Done, EngineState::Failed,
-                                  EngineState::Stopped, EngineState::Off}) {
-                EngineStatus sample;
-                sample.state = e;
-                sample.page = 99;
-                state = std::max(state, v->fontMetrics().horizontalAdvance(EngineStatusModel::StateText(sample)));
-            }
-            state = std::max(state, h->fontMetrics().horizontalAdvance(m->headerData(EngineStatusModel::ColState, Qt::Horizontal,
-                                                                                        Qt::DisplayRole).toString()));
-            v->setColumnWidth(EngineStatusModel::ColState, state + em * 2);
-            v->setColumnWidth(EngineStatusModel::ColRows, em * 4);
-            v->setColumnWidth(EngineStatusModel::ColPages, em * 4);
-            v->setColumnWidth(EngineStatusModel::ColTime, em * 4);
-        }
-        RefreshStatus();
-    }
-
-    void RefreshStatus() {
-        if (!shown_) return;
-        const bool running = byFiles_->AnySearchRuns() || liveSearch_->Running();
-        int sites = 0;
-        for (const auto &r : list_->Rows()) sites += !r.caption.empty();
-        const int taking = shown_->Taking(), finished = shown_->Finished();
-        int failed = 0;
-        for (const auto &e : shown_->Rows()) failed += e.state == EngineState::Failed;
-        std::string header = KeyedText("$PNL_ENGINES").toStdString();
-        if (taking > 0) {
-            header = StatusText("Engines: %1 of %2 done", {std::to_string(finished), std::to_string(taking)});
-            if (failed) header = StatusText("%1, %2 failed", {header, std::to_string(failed)});
-        }
-        page_.EngineToggle()->setText(QString::fromStdString(header));
-        // Retired rows (their service no longer exists) take no room in the panel.
-        QTreeView *v = page_.EngineStatusView();
-        for (int r = 0; r < shown_->Count(); ++r) {
-            const EngineStatus &e = shown_->At(r);
-            const bool hide = e.state == EngineState::Off && e.note == kRetiredText;
-            if (v->isRowHidden(r, {}) != hide) v->setRowHidden(r, {}, hide);
-        }
-        if (taking > 0 || shown_->Ended())
-            w_.SearchStatus()->setText(QString::fromStdString(SearchStatusText(*shown_, running, sites)));
-        w_.SetGaugeProgress(running ? finished : 0, running ? taking : 0);
-        if (running && !clock_.isActive()) clock_.start();
-        if (!running) {
-            clock_.stop();
-            page_.EngineStatusView()->viewport()->update();
-        }
-    }
-
-    // The engine panel's menu for a live engine: "Try again now" ends its rest; its page
-    // opens in the browser (a check solved there often lifts the block for this address).
-    void BindRestingActions() {
-        QTreeView *v = page_.EngineStatusView();
-        v->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto *retry = new QAction(v);
-        auto *open = new QAction(v);
-        Keyed(retry, "$LANG_TRY_AGAIN");
-        Keyed(open, "$LANG_OPEN_ENGINE_PAGE");
-        v->addAction(retry);
-        v->addAction(open);
-        // The live engines' rows follow the built-in ones in the web search's panel.
-        auto selected = [this, v]() -> const TWebBot * {
-            if (shown_ != &controller_->Status()) return nullptr;
-            const int row = v->currentIndex().row() - LiveFirstRow();
-            return row >= 0 && size_t(row) < live_.Count() ? &live_.Definitions()[size_t(row)] : nullptr;
-        };
-        connect(retry, &QAction::triggered, this, [this, selected] {
-            const TWebBot *d = selected();
-            if (!d) return;
-            rest_.Clear(d->engineName);
-            controller_->Status().SetNote(LiveFirstRow() + int(d - live_.Definitions().data()), "");
-        });
-        connect(open, &QAction::triggered, this, [this, selected] {
-            const TWebBot *d = selected();
-            if (!d) return;
-            const std::string &query = controller_->CurrentQuery();
-            const TBotRequest r = d->Request(ExpandQueryText(d->mode, query), LanguageCode(w_.OptionsModel().get().language));
-            w_.OpenInBrowser(r.options.post || query.empty() ? d->homePage : r.url);
-        });
+        PanelLiveRows live;
+        live.table = [this] { return &live_; };
+        live.rest = [this] { return &rest_; };
+        live.firstRow = [this] { return LiveFirstRow(); };
+        live.query = [this] { return controller_->CurrentQuery(); };
+        live.language = [this] { return LanguageCode(w_.OptionsModel().get().language); };
+        auto *panel = new EngineStatusBinder(w_, *page_.EnginePanel(), *list_, controller_->Status(),
+                                             [this] { return byFiles_->AnySearchRuns() || liveSearch_->Running(); },
+                                             std::move(live));
+        panel->Follow(controller_, controller_->Status());
+        panel->Follow(byFiles_, byFiles_->Status());
+        panel->Follow(liveSearch_, liveSearch_->Status());
     }
 
     int LiveFirstRow() const { return int(std::min<size_t>(table_.size(), kWebEngineCount)); }
@@ -420,8 +292,6 @@ private:
     EngineRest rest_{RestFile(w_.Model().dirs.ProgramDir)};
     TemplateSearchController *liveSearch_ = nullptr;
     WebListTools *tools_ = nullptr;
-    EngineStatusModel *shown_ = nullptr;
-    QTimer clock_;
 };
 
 }  // namespace

@@ -147,6 +147,8 @@ public:
     // "Site" with none or only the "Nothing found for" notice (no number, no address).
     // The two words come from the message table.
     QString CountHeaderText() const;
+    // The rows that are results: every row but that notice.
+    int ResultCount() const;
     void SetCountWords(QString singular, QString plural);
     // The header of an empty list when it is not the singular word (the newsgroup favorites
     // say "Articles").
