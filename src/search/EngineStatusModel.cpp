@@ -2,7 +2,10 @@
 
 #include "net/HttpCli.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace qm {
@@ -62,6 +65,7 @@ QVariant EngineStatusModel::data(const QModelIndex &index, int role) const {
         const QIcon &icon = icons_[size_t(s.state)];
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
+    if (role == Qt::ForegroundRole && s.state == EngineState::Off) return QColor(Qt::gray);  // greyed
     if (role == Qt::TextAlignmentRole && (index.column() == ColRows || index.column() == ColPages ||
                                           index.column() == ColTime))
         return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -327,7 +331,15 @@ std::string SearchStatusText(const EngineStatusModel &m, bool running, int sites
     if (running)
         return StatusText("Searching: %1 of %2 done, %3", {std::to_string(m.Finished()), CountedWord(m.Taking(), "engine", "engines"),
                                                           CountedWord(sites, "site", "sites")});
-    if (m.Taking() == 0) return StatusText("No engine takes part: switch engines on in the options");
+    if (m.Taking() == 0) {
+        // Not the user's switches: every engine is off for one reason (the page's services no
+        // longer exist), which is said instead.
+        const std::string why = m.Count() > 0 ? m.At(0).note : std::string();
+        const bool one = !why.empty() && std::all_of(m.Rows().begin(), m.Rows().end(),
+                                                     [&why](const EngineStatus &s) { return s.note == why; });
+        return one ? StatusText("No engine takes part: %1", {why})
+                   : StatusText("No engine takes part: switch engines on in the options");
+    }
     if (m.NoneReached()) {
         const std::string why = SearchFailure(m);
         if (why == kNameNotResolved) return StatusText("No engine could be reached: name not resolved, check the network connection");

@@ -125,6 +125,7 @@ constexpr Row kRows[] = {
 
     {Msg::StSearching, "$LANG_ST_SEARCHING", "Searching: %1 of %2 done, %3"},
     {Msg::StNoneTakesPart, "$LANG_ST_NOENGINE", "No engine takes part: switch engines on in the options"},
+    {Msg::StNoService, "$LANG_ST_NOSERVICE", "No engine takes part: %1"},
     {Msg::StNameNotResolved, "$LANG_ST_NONAME", "No engine could be reached: name not resolved, check the network connection"},
     {Msg::StRefused, "$LANG_ST_REFUSED", "No engine could be reached: refused / TLS / proxy failed, check the proxy settings"},
     {Msg::StUnreadable, "$LANG_ST_UNREADABLE", "No engine gave a readable page: blocked or unreadable answers"},

@@ -38,7 +38,7 @@ enum class Msg : int {
     // Banner and slogan
     Support, Slogan,
     // Search status: the status bar, the engine panel's header, states and menu
-    StSearching, StNoneTakesPart, StNameNotResolved, StRefused, StUnreadable, StUnreachable, StSummary,
+    StSearching, StNoneTakesPart, StNoService, StNameNotResolved, StRefused, StUnreadable, StUnreachable, StSummary,
     StLimit, StStopped, StFailed, WordEngine, WordEngines, WordSite, WordSites, PanelCount,
     StateWaiting, StatePage, StateDone, StateFailed, StateStopped, StateOff,
     Count

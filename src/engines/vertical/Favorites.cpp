@@ -80,13 +80,10 @@ FavoriteTarget FavoriteAddress(FavoritesList list, const ResultRow &row, Favorit
         if (action == FavoriteAction::View || action == FavoriteAction::Cut) {
             t.address = Sub(row, kPrgUrl);
         } else if (action == FavoriteAction::Download || action == FavoriteAction::Visit) {
-            if (SameTextNoCase(Sub(row, kPrgSource), "C|NET")) {
-                t.viaDetail = true;
-                t.detail = action == FavoriteAction::Download ? DetailAction::Download : DetailAction::Visit;
-                t.address = Sub(row, kPrgUrl);
-            } else {
-                t.address = Sub(row, action == FavoriteAction::Download ? kPrgUrl : kPrgHomePage);
-            }
+            t.detail = action == FavoriteAction::Download ? DetailAction::Download : DetailAction::Visit;
+            const SoftwareActionTarget s = SoftwareActionAddress(row, t.detail);
+            t.viaDetail = s.viaDetail;
+            t.address = s.address;
         }
         break;
     case FavoritesList::Daily:

@@ -45,8 +45,8 @@ struct FavoriteTarget {
 };
 // The address rule of each list (web: View takes the Location, Open and Cut the URL else
 // the Location; news: the Address; software and daily: the URL; software Download and
-// Visit: URL and HomePage, through the detail page for a "C|NET" row). An address that is
-// not safe to open counts as none.
+// Visit: as the software page's, SoftwareActionAddress). An address that is not safe to
+// open counts as none.
 FavoriteTarget FavoriteAddress(FavoritesList list, const ResultRow &row, FavoriteAction action);
 
 class Favorites : public QObject {

@@ -249,22 +249,37 @@ void SoftwareSearch::Open(const std::string &address, const char *missing) {
     }
 }
 
+SoftwareActionTarget SoftwareActionAddress(const ResultRow &row, DetailAction action) {
+    SoftwareActionTarget t;
+    const std::string &source = Sub(row, kPrgSource);
+    if (SameTextNoCase(source, "C|NET")) {
+        t.viaDetail = true;
+        t.address = Sub(row, kPrgUrl);
+    } else if (action == DetailAction::Visit) {
+        t.address = Sub(row, kPrgHomePage);
+        if (t.address.empty() && !SameTextNoCase(source, "TuCows")) t.address = Sub(row, kPrgUrl);
+    } else {
+        t.address = Sub(row, kPrgUrl);
+    }
+    return t;
+}
+
 void SoftwareSearch::Download(int row) {
     if (row < 0 || row >= list_->Count()) return;
-    const ResultRow &r = list_->Row(row);
-    if (!SameTextNoCase(Sub(r, kPrgSource), "C|NET"))
-        Open(Sub(r, kPrgUrl), "The address of this download cannot be opened");
+    const SoftwareActionTarget t = SoftwareActionAddress(list_->Row(row), DetailAction::Download);
+    if (t.viaDetail)
+        RequestDetail(t.address, DetailAction::Download);
     else
-        RequestDetail(Sub(r, kPrgUrl), DetailAction::Download);
+        Open(t.address, "The address of this download cannot be opened");
 }
 
 void SoftwareSearch::Visit(int row) {
     if (row < 0 || row >= list_->Count()) return;
-    const ResultRow &r = list_->Row(row);
-    if (!SameTextNoCase(Sub(r, kPrgSource), "C|NET"))
-        Open(Sub(r, kPrgHomePage), "The page of this software names no author's site");
+    const SoftwareActionTarget t = SoftwareActionAddress(list_->Row(row), DetailAction::Visit);
+    if (t.viaDetail)
+        RequestDetail(t.address, DetailAction::Visit);
     else
-        RequestDetail(Sub(r, kPrgUrl), DetailAction::Visit);
+        Open(t.address, "The page of this software names no author's site");
 }
 
 void SoftwareSearch::RequestDetail(const std::string &address, DetailAction action) {

@@ -127,6 +127,16 @@ private:
 // Pending actions of the detail page.
 enum class DetailAction { ShowDetails = 0, Download = 1, Visit = 2, Opinions = 3 };
 
+// Where "Download" (action Download) and "Vist the author's site" (action Visit) go on a
+// software row. A C|NET row goes through its detail page (`viaDetail`, `address` the page);
+// every other row opens directly: its URL to download, its HomePage to visit, and a row of an
+// engine defined by file that names no home page visits its URL, the software's own page.
+struct SoftwareActionTarget {
+    std::string address;
+    bool viaDetail = false;
+};
+SoftwareActionTarget SoftwareActionAddress(const ResultRow &row, DetailAction action);
+
 class SoftwareSearch : public QObject {
     Q_OBJECT
 public:
@@ -153,8 +163,7 @@ public:
     SearchResultCache Cache() const;
     SearchResultCache::Recall Recall(const std::string &boxText);
 
-    // "Download" and "Vist the author's site" on a row: direct for TuCows rows, through the
-    // detail page for C|NET rows.
+    // "Download" and "Vist the author's site" on a row (SoftwareActionAddress).
     void Download(int row);
     void Visit(int row);
     // Requests a detail page with a pending action (a running request is aborted).

@@ -115,6 +115,10 @@ TEST_F(FavoritesTest, AddressOfEachAction) {
     const ResultRow cnet = Row({"N", "", "", "", "c|net", "", "http://dl.example/0-1.html", ""});
     const ResultRow cows = Row({"N", "", "", "", "TuCows", "", "http://t.example/f.zip", "http://home.example/"});
     const ResultRow hostile = Row({"S", "javascript:alert(1)", "", "", ""});
+    // Rows of engines defined by file: their own page stands in for a missing home page.
+    const ResultRow github = Row({"a/b", "C", "", "", "GitHub", "", "https://github.com/a/b", "https://b.example/"});
+    const ResultRow flathub = Row({"B", "", "", "", "Flathub", "", "https://flathub.org/apps/org.b", ""});
+    const ResultRow bareCows = Row({"N", "", "", "", "tucows", "", "http://t.example/g.zip", ""});
     struct Case {
         FavoritesList list;
         ResultRow row;
@@ -132,6 +136,11 @@ TEST_F(FavoritesTest, AddressOfEachAction) {
         {FavoritesList::Software, cows, FavoriteAction::Download, "http://t.example/f.zip", false},
         {FavoritesList::Software, cows, FavoriteAction::Visit, "http://home.example/", false},
         {FavoritesList::Software, cows, FavoriteAction::View, "http://t.example/f.zip", false},
+        {FavoritesList::Software, bareCows, FavoriteAction::Visit, "", false},
+        {FavoritesList::Software, github, FavoriteAction::Download, "https://github.com/a/b", false},
+        {FavoritesList::Software, github, FavoriteAction::Visit, "https://b.example/", false},
+        {FavoritesList::Software, flathub, FavoriteAction::Download, "https://flathub.org/apps/org.b", false},
+        {FavoritesList::Software, flathub, FavoriteAction::Visit, "https://flathub.org/apps/org.b", false},
         {FavoritesList::News, Row({"T", "g", "", "", "http://n.example/a"}), FavoriteAction::View,
          "http://n.example/a", false},
         {FavoritesList::Daily, Row({"I", "", "", "", "http://d.example/"}), FavoriteAction::View, "http://d.example/",
