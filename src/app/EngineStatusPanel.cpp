@@ -47,8 +47,7 @@ EngineStatusPanel::EngineStatusPanel(const QString &page, QWidget *parent) : QWi
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setFocusPolicy(Qt::NoFocus);
-    // Seven engines at a time, under the header line.
-    view_->setFixedHeight(view_->fontMetrics().height() * 8 + 10);
+    FitHeight(0);
     const char *columns[] = {"$COL_ENGINE", "$COL_STATE", "$LANG_S_SITE", "$COL_PAGES", "$COL_TIME", "$COL_REASON"};
     for (int c = 0; c < 6; ++c) KeyedColumn(view_, c, columns[c]);
     v->addWidget(view_);
@@ -58,6 +57,15 @@ EngineStatusPanel::EngineStatusPanel(const QString &page, QWidget *parent) : QWi
         emit toggled(on);
     });
     SetShown(false);
+}
+
+void EngineStatusPanel::FitHeight(int rows) {
+    // A row is as high as its text or its 12-pixel state icon, with the style's margins.
+    const int row = view_->model() && view_->model()->rowCount() > 0 ? view_->sizeHintForRow(0)
+                                                                      : std::max(view_->fontMetrics().height(), 12) + 4;
+    const int header = view_->header()->sizeHint().height();
+    const int height = header + row * std::clamp(rows, kMinRows, kMaxRows) + 2 * view_->frameWidth();
+    if (view_->height() != height) view_->setFixedHeight(height);
 }
 
 void EngineStatusPanel::SetShown(bool shown) {
@@ -119,6 +127,7 @@ EngineStatusBinder::EngineStatusBinder(TMain &window, EngineStatusPanel &panel, 
     clock_.setInterval(250);
     connect(&clock_, &QTimer::timeout, this, [this] { panel_.View()->viewport()->update(); });
     Show(&main);
+    panel_.installEventFilter(this);
 }
 
 void EngineStatusBinder::FollowModel(EngineStatusModel &model) {
@@ -187,19 +196,32 @@ void EngineStatusBinder::Refresh() {
     // Rows of services that no longer exist take no room; other rows that are off (the
     // newsgroup page's "no public newsgroup search service") stay, greyed, with their note.
     QTreeView *v = panel_.View();
+    int shownRows = 0;
     for (int r = 0; r < shown_->Count(); ++r) {
         const EngineStatus &e = shown_->At(r);
         const bool hide = e.state == EngineState::Off && e.note == kRetiredText;
         if (v->isRowHidden(r, {}) != hide) v->setRowHidden(r, {}, hide);
+        shownRows += !hide;
     }
-    if (taking > 0 || shown_->Ended())
-        w_.SearchStatus()->setText(QString::fromStdString(SearchStatusText(*shown_, running, list_.ResultCount())));
+    panel_.FitHeight(shownRows);
+    ShowStatusText();
     w_.SetGaugeProgress(running ? finished : 0, running ? taking : 0);
     if (running && !clock_.isActive()) clock_.start();
     if (!running) {
         clock_.stop();
         v->viewport()->update();
     }
+}
+
+void EngineStatusBinder::ShowStatusText() {
+    if (shown_ && (shown_->Taking() > 0 || shown_->Ended()))
+        w_.SearchStatus()->setText(QString::fromStdString(SearchStatusText(*shown_, running_(), list_.ResultCount())));
+}
+
+bool EngineStatusBinder::eventFilter(QObject *watched, QEvent *event) {
+    // The status bar is the window's: the page shown again says what its own search did.
+    if (watched == &panel_ && event->type() == QEvent::Show) ShowStatusText();
+    return false;
 }
 
 // The panel's menu for a live engine: "Try again now" ends its rest; its page opens in the

@@ -33,6 +33,9 @@ public:
     QTreeView *View() const { return view_; }
     // Shows or hides the table and turns the header's arrow (no signal).
     void SetShown(bool shown);
+    // The table's height for `rows` engines (within three and seven; more scroll).
+    void FitHeight(int rows);
+    static constexpr int kMinRows = 3, kMaxRows = 7;
 
 signals:
     // The header was clicked: the table is now shown or hidden.
@@ -71,7 +74,11 @@ public:
     void Show(EngineStatusModel *model);
     void Refresh();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void ShowStatusText();
     void FollowModel(EngineStatusModel &model);
     void BindRestingActions();
     void FitColumns();

@@ -285,14 +285,44 @@ VerticalHost HostOf(TMain &w) {
     return h;
 }
 
-// The list's column widths (caption first); a width of 0 hides the column.
-void SetColumnWidths(QTreeView *view, std::initializer_list<int> widths) {
-    int c = 0;
-    for (int width : widths) {
-        view->setColumnHidden(c, width == 0);
-        if (width > 0) view->setColumnWidth(c, width);
-        ++c;
+// The list's column widths (caption first); a width of 0 hides the column. A list wider than
+// its columns gives the extra room to the text columns `fill`, in proportion to their widths,
+// so long names, titles and comments are not cut while room is left over; the widths given
+// stay the smallest.
+class ColumnFill : public QObject {
+public:
+    ColumnFill(QTreeView *view, std::vector<int> widths, std::vector<int> fill)
+        : QObject(view), view_(view), widths_(std::move(widths)), fill_(std::move(fill)) {
+        view->header()->setStretchLastSection(false);
+        for (size_t c = 0; c < widths_.size(); ++c) {
+            view->setColumnHidden(int(c), widths_[c] == 0);
+            if (widths_[c] > 0) view->setColumnWidth(int(c), widths_[c]);
+        }
+        view->viewport()->installEventFilter(this);
+        Fit();
     }
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize) Fit();
+        return false;
+    }
+
+private:
+    void Fit() {
+        int used = 0, fillBase = 0;
+        for (int w : widths_) used += w;
+        for (int c : fill_) fillBase += widths_[size_t(c)];
+        const int extra = std::max(0, view_->viewport()->width() - used);
+        for (int c : fill_)
+            view_->setColumnWidth(c, widths_[size_t(c)] + (fillBase > 0 ? extra * widths_[size_t(c)] / fillBase : 0));
+    }
+
+    QTreeView *view_;
+    std::vector<int> widths_, fill_;
+};
+
+void SetColumnWidths(QTreeView *view, std::vector<int> widths, std::vector<int> fill) {
+    new ColumnFill(view, std::move(widths), std::move(fill));
 }
 
 // "Add selection to my favorites": the selected rows, whole, to favorites list `list`.
@@ -329,7 +359,7 @@ void BindNews(TMain &w) {
     auto *news = new NewsSearch(std::move(host), [&w] { return NewsOptionsFrom(w.OptionsModel().get()); }, &w);
     auto *b = new VerticalBinding(w, *page, news->List(), news->Controller(), news->Live(), Activity::NewsSearch,
                                   kNewsDescription, kNewsAddress);
-    SetColumnWidths(page->ResultList(), {36, 360, 140, 0, 0, 0});
+    SetColumnWidths(page->ResultList(), {36, 360, 140, 0, 0, 0}, {1});
     KeyedCountWords(page->ResultList(), "$LANG_ARTICLE", "$LANG_S_ARTICLE");
     KeyedColumn(page->ResultList(), 2, "$NEWS_COL_1");
     KeyedColumn(page->ResultList(), 3, "$WEB_COL_3");
@@ -419,7 +449,7 @@ void BindSoftware(TMain &w) {
     auto *prg = new SoftwareSearch(std::move(host), &w);
     auto *b = new VerticalBinding(w, *page, prg->List(), prg->Controller(), prg->Live(), Activity::SoftwareSearch,
                                   kPrgDescription, kPrgUrl);
-    SetColumnWidths(page->ResultList(), {36, 165, 80, 60, 130, 60, 0, 0, 0});
+    SetColumnWidths(page->ResultList(), {36, 165, 80, 60, 130, 105, 0, 0, 0}, {1, 4});
     KeyedCountWords(page->ResultList(), "$LANG_SOFTWARE", "$LANG_S_SOFTWARE");
     KeyedColumn(page->ResultList(), 2, "$CNET_COL_2");
     KeyedColumn(page->ResultList(), 3, "$FTP_COL_2");
@@ -478,7 +508,7 @@ void BindSoftware(TMain &w) {
 // the first search ends. The forum list shows "Titles" over its first column while a search
 // starts, until rows come or the search ends.
 void BindPlain(TMain &w, PageId id, const PlainVerticalKind &kind, Activity activity, HistoryBox Histories::*box,
-               std::initializer_list<int> widths, bool hint) {
+               std::vector<int> widths, std::vector<int> fill, bool hint) {
     VerticalPage *page = PutPage(w, id, kind.kind == SearchKind::Forum ? "FRM" : "MP3", false);
     if (!page) return;
     page->ModeButton()->setVisible(false);
@@ -494,7 +524,7 @@ void BindPlain(TMain &w, PageId id, const PlainVerticalKind &kind, Activity acti
     auto *search = new PlainVerticalSearch(kind, std::move(host), &w);
     auto *b = new VerticalBinding(w, *page, search->List(), search->Controller(), search->Live(), activity,
                                  kFrmDescription, kFrmUrl);
-    SetColumnWidths(page->ResultList(), widths);
+    SetColumnWidths(page->ResultList(), std::move(widths), std::move(fill));
     QTreeView *view = page->ResultList();
     if (kind.kind == SearchKind::Forum) {
         KeyedCountWords(view, "$LANG_FORUM", "$LANG_S_FORUM");
@@ -539,9 +569,12 @@ void BindPlain(TMain &w, PageId id, const PlainVerticalKind &kind, Activity acti
 void BindVerticalSearches(TMain &window) {
     BindNews(window);
     BindSoftware(window);
-    BindPlain(window, PageId::Forum, ForumKind(), Activity::ForumSearch, &Histories::forum, {0, 250, 150, 80, 0, 0},
-              true);
-    BindPlain(window, PageId::Mp3, Mp3Kind(), Activity::Mp3Search, &Histories::mp3, {20, 200, 60, 130, 70, 0}, false);
+    BindPlain(window, PageId::Forum, ForumKind(), Activity::ForumSearch, &Histories::forum, {0, 250, 150, 110, 0, 0},
+              {1, 2}, true);
+    // Wider than their first widths: the live engines' sizes ("595.6 MB") and names
+    // ("Internet Archive", "Stack Overflow", "Debian packages").
+    BindPlain(window, PageId::Mp3, Mp3Kind(), Activity::Mp3Search, &Histories::mp3, {20, 200, 70, 130, 110, 0},
+              {1, 3}, false);
 }
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/Pages.h"
 #include "app/VerticalPages.h"
+#include "app/EngineStatusPanel.h"
 #include "fakeweb/Server.h"
 #include "support/SharedFakeWeb.h"
 #include "net/NetConfig.h"
@@ -15,7 +16,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -154,6 +157,132 @@ TEST(VerticalPages, ForumAndMp3PagesSearchAndKeepTheirFilterModes) {
         Shot(w, PageId::Forum, "forum-1024x768.png");
     }
     RouteServiceHostsTo(0);
+}
+
+// The row of engine `name` in a panel's table, -1 when it has none.
+int EngineRow(const QAbstractItemModel *m, const QString &name) {
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == name) return r;
+    return -1;
+}
+
+// With every host routed to the fake web (as in the demo), one search of the software, forum
+// and MP3 pages lists rows of their built-in engines and of the live engines of their kind,
+// and the page's panel shows both kinds of engines done.
+TEST(VerticalPages, BuiltInAndLiveEnginesShareTheListAndThePanel) {
+    QTemporaryDir tmp;
+    fakeweb::RouteEverythingTo(Web());
+    struct Case {
+        PageId id;
+        const char *panel;
+        int sourceColumn;
+        QStringList engines;  // built-in first
+        int taking;
+        const char *shot;
+    };
+    const std::vector<Case> cases = {
+        {PageId::Software, "PRG", 5, {"C|NET", "TuCows", "GitHub", "Debian packages", "Flathub"}, 5,
+         "software-live-1024x768.png"},
+        {PageId::Forum, "FRM", 3, {"Delphi Center", "Stack Overflow", "Hacker News", "Lemmy"}, 4 + 3,
+         "forum-live-1024x768.png"},
+        {PageId::Mp3, "MP3", 4, {"KaZaA", "AVFind", "Internet Archive"}, 3, "mp3-live-1024x768.png"},
+    };
+    std::vector<std::string> opened;
+    BrowserRunnerSlot() = [&](const BrowserPlan &plan) {
+        opened.push_back(plan.url);
+        return true;
+    };
+    {
+        TMain w(ProgramDirs::FromRoot(tmp.path().toStdString()));
+        w.Timer()->stop();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.panel);
+            VerticalPage *page = PageOf(w, c.id);
+            ASSERT_NE(page, nullptr);
+            auto *table = page->findChild<QTreeView *>(QString("LV_%1ENGINES").arg(c.panel));
+            auto *header = page->findChild<QToolButton *>(QString("PNL_%1ENGINES").arg(c.panel));
+            ASSERT_TRUE(table && header);
+            page->QueryBox()->setEditText("jazz");
+            page->SearchButton()->click();
+            QAbstractItemModel *list = page->ResultList()->model();
+            QSet<QString> sources;
+            for (int r = 0; r < list->rowCount(); ++r) sources << list->index(r, c.sourceColumn).data().toString();
+            const QAbstractItemModel *engines = table->model();
+            for (const QString &name : c.engines) {
+                EXPECT_TRUE(sources.contains(name)) << name.toStdString();
+                const int row = EngineRow(engines, name);
+                ASSERT_GE(row, 0) << name.toStdString();
+                EXPECT_EQ(engines->index(row, 1).data().toString(), "done") << name.toStdString();
+                EXPECT_FALSE(table->isRowHidden(row, {}));
+            }
+            EXPECT_LT(EngineRow(engines, c.engines.front()), EngineRow(engines, c.engines.back()));
+            EXPECT_EQ(header->text(), QString("Engines: %1 of %1 done").arg(c.taking));
+            EXPECT_TRUE(w.SearchStatus()->text().startsWith(
+                QString("%1 sites from %2 engines in ").arg(list->rowCount()).arg(c.taking)))
+                << w.SearchStatus()->text().toStdString();
+            if (const char *shots = std::getenv("QUILLMAR_SCREENSHOTS")) {
+                page->EnginePanel()->SetShown(true);
+                Shot(w, c.id, c.shot);
+            }
+        }
+        // The software page's actions on a live row open its own addresses.
+        VerticalPage *prg = PageOf(w, PageId::Software);
+        QAbstractItemModel *list = prg->ResultList()->model();
+        int flathub = -1;
+        for (int r = 0; r < list->rowCount() && flathub < 0; ++r)
+            if (list->index(r, 5).data().toString() == "Flathub") flathub = r;
+        ASSERT_GE(flathub, 0);
+        prg->ResultList()->selectionModel()->select(list->index(flathub, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        opened.clear();
+        for (QAction *a : prg->Popup()->actions())
+            if (a->text() == "Download" || a->text() == "Vist the author's site") a->trigger();
+        const std::string page = list->index(flathub, 7).data().toString().toStdString();
+        EXPECT_EQ(opened, (std::vector<std::string>{page, page}));
+        EXPECT_EQ(page.rfind("https://flathub.org/apps/", 0), 0u) << page;
+    }
+    BrowserRunnerSlot() = nullptr;
+    fakeweb::Unroute();
+}
+
+// Without routes, as on a connected machine: the newsgroup page's one service is a
+// placeholder; its row stays in the panel, greyed, with its note, and the status bar says why
+// nothing ran.
+TEST(VerticalPages, NewsPageSaysThereIsNoNewsgroupService) {
+    QTemporaryDir tmp;
+    fakeweb::Unroute();
+    AlertHandlerSlot() = [](QWidget *, const std::string &, AlertKind) {};
+    {
+        TMain w(ProgramDirs::FromRoot(tmp.path().toStdString()));
+        w.Timer()->stop();
+        VerticalPage *page = PageOf(w, PageId::News);
+        auto *table = page->findChild<QTreeView *>("LV_NEWSENGINES");
+        ASSERT_NE(table, nullptr);
+        page->QueryBox()->setEditText("jazz");
+        page->SearchButton()->click();
+        const QAbstractItemModel *engines = table->model();
+        const int row = EngineRow(engines, "GoogleNews");
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(table->isRowHidden(row, {}));
+        EXPECT_EQ(engines->index(row, 1).data().toString(), "off");
+        EXPECT_EQ(engines->index(row, 5).data().toString(), "no public newsgroup search service");
+        EXPECT_EQ(engines->index(row, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+        EXPECT_EQ(w.SearchStatus()->text(), "No engine takes part: no public newsgroup search service");
+        // The software page hides its retired rows (their services no longer exist).
+        VerticalPage *prg = PageOf(w, PageId::Software);
+        auto *prgTable = prg->findChild<QTreeView *>("LV_PRGENGINES");
+        prg->QueryBox()->setEditText("jazz");
+        prg->SearchButton()->click();
+        const int cnet = EngineRow(prgTable->model(), "C|NET");
+        ASSERT_GE(cnet, 0);
+        EXPECT_TRUE(prgTable->isRowHidden(cnet, {}));
+        EXPECT_FALSE(prgTable->isRowHidden(EngineRow(prgTable->model(), "GitHub"), {}));
+        if (std::getenv("QUILLMAR_SCREENSHOTS")) {
+            page->EnginePanel()->SetShown(true);
+            Shot(w, PageId::News, "news-unrouted-1024x768.png");
+        }
+    }
+    AlertHandlerSlot() = nullptr;
 }
 
 }  // namespace
