@@ -2,6 +2,7 @@
 
 #include <array>
 #include "app/OptionsWindow.h"
+#include "engines/vertical/ForumMp3Search.h"
 #include "engines/web/EngineList.h"
 #include "engines/web/WebSearchController.h"
 
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -142,6 +144,32 @@ void TMainOPT::Edit(const std::function<void(Options &)> &change) {
     options_.set(o);
 }
 
+namespace {
+// What a row of the web tab's engine list is (beside Qt::UserRole, true for a live engine).
+constexpr int kEngineRowRole = Qt::UserRole + 1;
+enum class EngineRowKind { WebRow = 0, PageTitle, PageRow, NewsRow };
+}  // namespace
+
+void TMainOPT::ShowNewsSwitches() {
+    const bool wasLoading = loading_;
+    loading_ = true;  // what is shown is not an edit
+    const Options &o = options_.get();
+    for (QListWidget *list : {web_.engines, news_.engines}) {
+        if (!list) continue;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            const bool newsRow = list == news_.engines ||
+                                 EngineRowKind(item->data(kEngineRowRole).toInt()) == EngineRowKind::NewsRow;
+            const Qt::CheckState state = o.newsEngineEnabled(S(item->text())) ? Qt::Checked : Qt::Unchecked;
+            if (newsRow && item->checkState() != state) {
+                const QSignalBlocker quiet(list);
+                item->setCheckState(state);
+            }
+        }
+    }
+    loading_ = wasLoading;
+}
+
 QWidget *TMainOPT::BuildSearchTab(SearchControls &c, bool web) {
     auto *page = Named(new QWidget, web ? "TS_WEB" : "TS_NEWS");
     auto *grid = new QGridLayout(page);
@@ -163,14 +191,49 @@ QWidget *TMainOPT::BuildSearchTab(SearchControls &c, bool web) {
                 item->setToolTip(QString::fromUtf8(kRetiredText));
             }
         TemplateEngineTable live;
-        LoadLiveEngines(live, host_.folders.root);
+        LoadLiveEngines(live, host_.folders.root, std::nullopt);
         DefinitionSwitches(SwitchesFile(host_.folders.root)).ApplyTo(live);
-        for (const TWebBot &d : live.Definitions()) {
-            auto *item = new QListWidgetItem(Q(d.engineName), c.engines);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(d.included ? Qt::Checked : Qt::Unchecked);
-            item->setData(Qt::UserRole, true);  // a live engine
-            item->setToolTip(Q(d.homePage));
+        auto addLive = [&](DefinitionKind kind) {
+            for (const TWebBot &d : live.Definitions()) {
+                if (d.kind != kind) continue;
+                auto *item = new QListWidgetItem(Q(d.engineName), c.engines);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(d.included ? Qt::Checked : Qt::Unchecked);
+                item->setData(Qt::UserRole, true);  // a live engine
+                item->setToolTip(Q(d.homePage));
+            }
+        };
+        addLive(DefinitionKind::Web);
+        // The engines of the other pages follow under each page's name: its built-in rows
+        // (greyed when their service no longer exists; only the newsgroup row has a switch, the
+        // one of the newsgroup tab), then its live engines, their switches in the same file.
+        const std::vector<EngineListEntry> builtIn =
+            VerticalEngineEntries(options_.get().newsEngineEnabled(kNewsEngineName));
+        const std::pair<DefinitionKind, const char *> pages[] = {{DefinitionKind::Software, "$BT_FIND_WARE"},
+                                                                 {DefinitionKind::Forum, "$MNU_EXTRA_FORUM"},
+                                                                 {DefinitionKind::Mp3, "$MNU_EXTRA_MP3"},
+                                                                 {DefinitionKind::News, "$W_TS_NEWS"}};
+        for (const auto &[kind, caption] : pages) {
+            auto *title = new QListWidgetItem(c.engines);
+            title->setFlags(Qt::ItemIsEnabled);
+            QFont bold = title->font();
+            bold.setBold(true);
+            title->setFont(bold);
+            title->setData(kEngineRowRole, int(EngineRowKind::PageTitle));
+            KeyedEntry(c.engines, c.engines->count() - 1, caption);
+            for (const EngineListEntry &e : builtIn) {
+                if (e.kind != kind) continue;
+                auto *item = new QListWidgetItem(Q(e.name), c.engines);
+                const bool news = kind == DefinitionKind::News;
+                item->setFlags(news ? item->flags() | Qt::ItemIsUserCheckable : item->flags() & ~Qt::ItemIsUserCheckable);
+                item->setCheckState(e.enabled ? Qt::Checked : Qt::Unchecked);
+                item->setData(kEngineRowRole, int(news ? EngineRowKind::NewsRow : EngineRowKind::PageRow));
+                if (e.retired) {
+                    item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+                    item->setToolTip(QString::fromUtf8(news ? kNoNewsServiceText : kRetiredText));
+                }
+            }
+            addLive(kind);
         }
     }
     grid->addWidget(c.engines, 0, 0, 4, 1);
@@ -182,7 +245,11 @@ QWidget *TMainOPT::BuildSearchTab(SearchControls &c, bool web) {
             if (!loading_) DefinitionSwitches(SwitchesFile(host_.folders.root)).Set(name, on);
             return;
         }
-        Edit([&](Options &o) { web ? o.setWebEngineEnabled(name, on) : o.setNewsEngineEnabled(name, on); });
+        const auto row = EngineRowKind(item->data(kEngineRowRole).toInt());
+        if (row == EngineRowKind::PageTitle || row == EngineRowKind::PageRow) return;
+        const bool news = !web || row == EngineRowKind::NewsRow;
+        Edit([&](Options &o) { news ? o.setNewsEngineEnabled(name, on) : o.setWebEngineEnabled(name, on); });
+        if (news) ShowNewsSwitches();  // the web tab's newsgroup row and the newsgroup tab's
     });
 
     c.historyGroup = Named(new QGroupBox("History", page), "GB_HIST");
@@ -229,7 +296,7 @@ QWidget *TMainOPT::BuildSearchTab(SearchControls &c, bool web) {
                         web ? "LBL_WEB_CACHESIZE" : "LBL_NEWS_CACHESIZE");
     c.cacheSize->setStyleSheet("color: blue; text-decoration: underline;");
     c.cacheSize->setCursor(Qt::PointingHandCursor);
-    grid->addWidget(c.cacheSize, 3, 1);
+    grid->addWidget(c.cacheSize, 3, 1, Qt::AlignTop);
     connect(c.cacheSize, &ClickLabel::clicked, this, [this, web] { OpenCacheSizeLink(web ? 0 : 1); });
 
     if (web) {
@@ -243,7 +310,7 @@ QWidget *TMainOPT::BuildSearchTab(SearchControls &c, bool web) {
         connect(engineStatus_, &QCheckBox::toggled, this,
                 [this](bool on) { Edit([&](Options &o) { o.showEngineStatus = on; }); });
     }
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(3, 1);  // the engine list takes the room left (it holds every page's engines)
     return page;
 }
 
@@ -621,6 +688,7 @@ void TMainOPT::LoadControls() {
         c->perEngine->setChecked(s->resultMode == 1);
         c->diskCache->setChecked(s->useDiskCache);
     }
+    ShowNewsSwitches();
     merge_->setChecked(o.mergeSameSite);
     engineStatus_->setChecked(o.showEngineStatus);
     proxyType_->setCurrentIndex(o.proxy.mode);

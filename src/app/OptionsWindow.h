@@ -149,6 +149,9 @@ protected:
 private:
     void Edit(const std::function<void(Options &)> &change);
     QWidget *BuildSearchTab(SearchControls &c, bool web);
+    // The ticks of the newsgroup engine (the web tab's list and the newsgroup tab's) from the
+    // options.
+    void ShowNewsSwitches();
     QWidget *BuildProxyPage();
     QWidget *BuildCachePage();
     QWidget *BuildMiscPage();

@@ -6,10 +6,15 @@
 #include "app/MainWindow.h"
 #include "app/OptionsWindow.h"
 #include "app/Pages.h"
+#include "app/VerticalPages.h"
+#include "engines/web/EngineList.h"
+#include "fakeweb/Server.h"
+#include "support/SharedFakeWeb.h"
 #include "app/WebPage.h"
 #include "settings/DataRoot.h"
 #include "toolkit/AtomicFile.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -324,4 +330,79 @@ TEST_F(OptionsWindowTest, ChangesAreKeptForTheNextRun) {
     EXPECT_EQ(opt->Languages()->currentText(), "French");
     EXPECT_EQ(opt->StartupTab()->currentText(), "Unités");
     EXPECT_EQ(opt->ProxyAddress()->text(), "proxy.example");
+}
+
+// The web tab's engine list holds the other pages' engines too, under each page's name: the
+// built-in rows greyed when their service no longer exists, the live engines with their
+// ticks remembered in Engines/Switches.ini, which the page's next search follows.
+TEST_F(OptionsWindowTest, EnginesOfEveryPageWithTheirSwitches) {
+    fakeweb::Unroute();  // as on a connected machine: the placeholders are retired
+    TMain &m = Open();
+    QListWidget *list = opt->WebControls().engines;
+    auto rowOf = [list](const QString &text) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == text) return i;
+        return -1;
+    };
+    struct Page {
+        QString title;
+        QStringList builtIn, live;
+        const char *note;  // of the retired built-in rows
+    };
+    const std::vector<Page> pages = {
+        {"Software Finder", {"C|NET", "TuCows"}, {"GitHub", "Debian packages", "Flathub"}, "service no longer exists"},
+        {"Forum finder", {"Delphi Center", "BoardServer"}, {"Stack Overflow", "Hacker News", "Lemmy"},
+         "service no longer exists"},
+        {"MP3 Finder", {"KaZaA", "AVFind"}, {"Internet Archive"}, "service no longer exists"},
+        {"Newsgroups search", {"GoogleNews"}, {}, "no public newsgroup search service"},
+    };
+    int previous = rowOf("Wikipedia");
+    ASSERT_GE(previous, 17);  // the web's built-in rows first, then its live engines
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.title.toStdString());
+        const int title = rowOf(p.title);
+        ASSERT_GT(title, previous);
+        EXPECT_FALSE(list->item(title)->flags() & Qt::ItemIsUserCheckable);
+        previous = title;
+        for (const QString &name : p.builtIn + p.live) {
+            const int row = rowOf(name);
+            ASSERT_GT(row, previous) << name.toStdString();
+            previous = row;
+            const QListWidgetItem *item = list->item(row);
+            const bool retired = p.builtIn.contains(name);
+            EXPECT_EQ(bool(item->flags() & Qt::ItemIsEnabled), !retired) << name.toStdString();
+            if (retired) EXPECT_EQ(item->toolTip(), p.note);
+            if (!retired) EXPECT_TRUE(item->flags() & Qt::ItemIsUserCheckable) << name.toStdString();
+        }
+    }
+    // A tick of a live engine of a page is remembered beside the web's.
+    list->item(rowOf("Lemmy"))->setCheckState(Qt::Unchecked);
+    list->item(rowOf("Flathub"))->setCheckState(Qt::Unchecked);
+    list->item(rowOf("Flathub"))->setCheckState(Qt::Checked);
+    const DefinitionSwitches switches(SwitchesFile(root_));
+    EXPECT_EQ(switches.Get("Lemmy"), std::optional<bool>(false));
+    EXPECT_EQ(switches.Get("Flathub"), std::optional<bool>(true));
+    EXPECT_EQ(switches.Get("Hacker News"), std::nullopt);
+    if (const char *shots = std::getenv("QUILLMAR_SCREENSHOTS")) {
+        opt->resize(800, 600);
+        opt->show();
+        list->scrollToItem(list->item(rowOf("Lemmy")));
+        QApplication::processEvents();
+        opt->grab().save(QString("%1/options-page-engines-800x600.png").arg(shots));
+        opt->hide();
+    }
+
+    // The forum page's next search leaves Lemmy out.
+    fakeweb::RouteEverythingTo(test::SharedFakeWeb());
+    auto *forum = m.Page(PageId::Forum)->findChild<VerticalPage *>();
+    auto *engines = forum->findChild<QTreeView *>("LV_FRMENGINES");
+    forum->QueryBox()->setEditText("jazz");
+    forum->SearchButton()->click();
+    const QAbstractItemModel *status = engines->model();
+    QStringList states;
+    for (const char *name : {"Lemmy", "Hacker News"})
+        for (int r = 0; r < status->rowCount(); ++r)
+            if (status->index(r, 0).data().toString() == name) states << status->index(r, 1).data().toString();
+    EXPECT_EQ(states, (QStringList{"off", "done"}));
+    fakeweb::Unroute();
 }
