@@ -1,5 +1,6 @@
 #include "app/Keyed.h"
 #include "app/MainWindow.h"
+#include "app/DisplayOutputs.h"
 
 #include <algorithm>
 
@@ -45,6 +46,7 @@ constexpr int kHintHidePause = 9999;  // ms
 TMain::TMain(ProgramDirs dirs, QWidget *parent)
     : QMainWindow(parent), model_(std::move(dirs)), misc_(std::make_unique<TMisc>()) {
     setObjectName("Main");
+    InstallDisplayOutputs();
     options_ = new OptionsHolder(this);
     connect(options_, &OptionsHolder::changed, this, [this] { ApplyOptions(options_->get()); });
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -1,4 +1,5 @@
 #include "app/WebListTools.h"
+#include "app/VerifyIcons.h"
 
 #include "app/WidgetEvents.h"
 

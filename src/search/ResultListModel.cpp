@@ -1,9 +1,8 @@
 #include "search/ResultListModel.h"
+#include "toolkit/Outputs.h"
 #include "search/SiteMerge.h"
 
-#include <QClipboard>
 #include <QCollator>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -665,7 +664,7 @@ std::string ResultListModel::SelectedAddress() const {
 bool ResultListModel::CutSelectedToClipboard() const {
     int r = FirstSelectedRow();
     if (r < 0) return false;
-    if (auto *cb = QGuiApplication::clipboard()) cb->setText(Shown(AddressOf(r)));
+    WriteClipboard(Shown(AddressOf(r)).toStdString());
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "toolkit/Misc.h"
+#include "toolkit/Outputs.h"
 
 #include "toolkit/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QSoundEffect>
 #include <QFile>
 #include <QUrl>
 
@@ -207,7 +207,6 @@ TMisc::TMisc() {
 
 TMisc::~TMisc() {
     if (gGlobal == this) gGlobal = nullptr;
-    delete sound_;
 }
 
 TMisc *TMisc::Global() { return gGlobal; }
@@ -540,7 +539,6 @@ bool TMisc::ReadBlockLines(const StringList &list, std::string_view key, StringL
 // Sound
 
 void TMisc::PlaySoundFile(const std::string &name, const std::string &folder) {
-    if (sound_) sound_->stop();
     std::string file;
     if (FileExists(name)) {
         file = name;
@@ -553,14 +551,7 @@ void TMisc::PlaySoundFile(const std::string &name, const std::string &folder) {
     }
     if (!file.empty() && !IsReadablePlainFile(file, kBundledFileLimit)) file.clear();
     lastSound_ = file;
-    if (file.empty() || !QCoreApplication::instance()) return;
-    if (!sound_) {
-        // Owned by this object; parented to nothing so that it never outlives or
-        // is deleted behind our back. Without a sound device it simply stays silent.
-        sound_ = new QSoundEffect();
-    }
-    sound_->setSource(QUrl::fromLocalFile(QFile::decodeName(QByteArray(file.data(), static_cast<qsizetype>(file.size())))));
-    sound_->play();
+    if (!file.empty()) PlaySoundOutput(file);
 }
 
 // ---------------------------------------------------------------------------------

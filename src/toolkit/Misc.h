@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-class QSoundEffect;
 
 namespace qm {
 
@@ -182,9 +181,10 @@ public:
     // and true is returned, else `out` is left as it was.
     static bool ReadBlockLines(const StringList &list, std::string_view key, StringList &out);
 
-    // Stops any sound that is playing, then plays `name` asynchronously when it is an
-    // existing file, else `folder` + "/" + the trimmed name (when the name holds no
-    // ":"). Silent when neither exists or there is no sound device.
+    // Plays `name` asynchronously when it is an existing file, else `folder` + "/" + the
+    // trimmed name (when the name holds no ":"), through the installed sound output
+    // (toolkit/Outputs.h), which stops any sound that is playing. Silent when neither exists,
+    // no output is installed or there is no sound device.
     void PlaySoundFile(const std::string &name, const std::string &folder);
     // The file the last PlaySoundFile call started, empty when it found none.
     const std::string &LastSoundFile() const { return lastSound_; }
@@ -217,7 +217,6 @@ public:
     bool SplitUrl(std::string_view text);
 
 private:
-    QSoundEffect *sound_ = nullptr;
     std::string lastSound_;
 };
 

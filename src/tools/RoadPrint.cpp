@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
 
 namespace qm {
 
@@ -14,17 +15,17 @@ constexpr int kLeft = 100;
 constexpr int kTop = 30;
 }  // namespace
 
-bool PrintRoadPlan(QPrinter &printer, const std::array<std::string, 2> &headings, const std::vector<RoadRow> &rows,
-                   const QFont &listFont) {
+bool PrintRoadPlan(QPagedPaintDevice &device, const std::array<std::string, 2> &headings,
+                   const std::vector<RoadRow> &rows, const QFont &listFont) {
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    const int pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+    if (!painter.begin(&device)) return false;
+    const int pageHeight = device.height();  // of the page's paintable part
     int y = kTop;
     // Writes one line with its top at y and returns its text height.
     auto line = [&](const QString &text) {
         const QFontMetrics fm = painter.fontMetrics();
         if (y > kTop && y + fm.height() > pageHeight) {
-            printer.newPage();
+            device.newPage();
             y = kTop;
         }
         painter.drawText(kLeft, y + fm.ascent(), text);
@@ -43,10 +44,11 @@ bool PrintRoadPlan(QPrinter &printer, const std::array<std::string, 2> &headings
 
 bool PrintRoadPlanToPdf(const std::string &path, const std::array<std::string, 2> &headings,
                         const std::vector<RoadRow> &rows, const QFont &listFont) {
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(path));
-    if (!PrintRoadPlan(printer, headings, rows, listFont)) return false;
+    {
+        QPdfWriter pdf(QString::fromStdString(path));
+        pdf.setResolution(96);  // the layout's positions are screen pixels
+        if (!PrintRoadPlan(pdf, headings, rows, listFont)) return false;
+    }
     return QFileInfo(QString::fromStdString(path)).size() > 0;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// Printing a road plan with Qt's print support: on the default printer from the window, into
-// a PDF file from quillmar-cli (a QPrinter in PDF mode), by the same code.
+// Laying a road plan out on pages: the window prints it on the default printer (a QPrinter,
+// in the window layer), and both the window and quillmar-cli write it into a PDF file, by the
+// same code on any paged device.
 #include "tools/RoadPlanner.h"
 
 #include <QFont>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace qm {
 
@@ -13,8 +14,8 @@ namespace qm {
 // first followed by its text height + 5, the second by its text height + 30; then, in
 // `listFont`, one line per row, step + " : " + distance (empty when both are), each followed
 // by its text height + 3. A line that would pass the bottom of the page starts a new page at
-// y = 30. False when the printer cannot be opened.
-bool PrintRoadPlan(QPrinter &printer, const std::array<std::string, 2> &headings, const std::vector<RoadRow> &rows,
+// y = 30. False when the device cannot be opened.
+bool PrintRoadPlan(QPagedPaintDevice &device, const std::array<std::string, 2> &headings, const std::vector<RoadRow> &rows,
                    const QFont &listFont);
 
 // Prints into a PDF file; false when it cannot be written.

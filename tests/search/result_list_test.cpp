@@ -1,4 +1,5 @@
 #include "search/ResultListModel.h"
+#include "toolkit/Outputs.h"
 #include "toolkit/DisplayText.h"
 
 #include <QClipboard>
@@ -236,8 +237,11 @@ TEST(ResultList, DeleteFindHintAndCut) {
     m->SelectRow(1);
     EXPECT_EQ(m->HintText(), "second");
     EXPECT_EQ(m->SelectedAddress(), "http://click/b");
+    std::string clipboard;
+    SetClipboardOutput([&clipboard](const std::string &text) { clipboard = text; });
     ASSERT_TRUE(m->CutSelectedToClipboard());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://click/b");
+    SetClipboardOutput({});
+    EXPECT_EQ(clipboard, "http://click/b");
     EXPECT_FALSE(m->DeleteSelectedItems([] { return false; }));  // answered No
     EXPECT_EQ(m->Count(), 3);
     m->SelectRow(2);

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-class QIcon;
-
 namespace qm {
 
 class ResultListModel;
@@ -28,10 +26,7 @@ enum VerifyImage : int {
     kVerifyServerError = 3,  // blue circular arrow: status 400 or 500
     kVerifyChecking = 4,     // magnifying glass: check in progress
 };
-// The 16 x 16 icon of an image index (null icon for an unknown index).
-QIcon VerifyIcon(int image);
-// Makes the result lists draw these icons for their rows' image indexes.
-void InstallVerifyIcons();
+// The window draws the icons of these indexes (src/app/VerifyIcons.h).
 
 extern const char *const kCheckBotAgent;            // "Quillmar CheckBot"
 extern const char *const kVerifyAlreadyRunning;     // "Verification process already running"
