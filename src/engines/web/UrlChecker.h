@@ -94,6 +94,8 @@ public:
     void SetCheckerCount(int n) { checkerCount_ = n; }
     void SetFinalWaitTicks(int ticks) { finalWaitTicks_ = ticks; }
     void SetTickInterval(int ms) { tickTimer_.setInterval(ms); }
+    // Ticks counted while waiting for the last answers (the final wait ends at SetFinalWaitTicks).
+    int FinalWaitTicks() const { return ticks_; }
     const std::vector<TURLChecker> &Checkers() const { return checkers_; }
     int BusyCheckers() const;
 

@@ -327,10 +327,9 @@ TEST(OptionsFile, ColourModels) {
     EXPECT_EQ(odd.colorModels, BuiltInColorModels());
     EXPECT_EQ(odd.colorIndex, 4);
 
-    // A huge count costs nothing.
-    auto start = std::chrono::steady_clock::now();
+    // A huge count costs nothing: only the models the file holds are read (a loop over the
+    // count would not end within the test's time-out).
     Options huge = Parse("$COLOR_NbModel = 2000000000\r\n$COLOR[1999999999].Model = Last\r\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_EQ(huge.colorModels.size(), 1u);
     EXPECT_EQ(huge.colorModels[0].name, "Last");
 

@@ -369,8 +369,11 @@ TEST_F(MainWindowTest, LayoutStaysOrderlyAtTwoScreenSizes) {
             return m.size() == size && view->header()->length() == view->viewport()->width() &&
                    view->columnWidth(WebPage::ColLocation) >= std::min(155, (view->viewport()->width() - 34 - 85) * 2 / 5);
         };
-        QCoreApplication::processEvents();
-        for (int i = 0; i < 500 && !settled(); ++i) QTest::qWait(10);
+        // Layouts settle through posted events alone: a few rounds of them, no waiting.
+        for (int i = 0; i < 50 && !settled(); ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         EXPECT_EQ(m.size(), size);
         EXPECT_EQ(m.Banner()->height(), 76);
         EXPECT_EQ(m.StatusText()->width(), 130);
@@ -410,7 +413,8 @@ TEST_F(MainWindowTest, LayoutStaysOrderlyAtTwoScreenSizes) {
                     m.Model().Flag(Activity::NewsSearch) = 1;
                     m.Model().Tick();
                 }
-                QTest::qWait(20);
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
                 m.grab().save(QString("%1/main-%2x%3-%4.png").arg(shots).arg(size.width()).arg(size.height())
                                   .arg(PageName(p)).replace(' ', '_'));
             }

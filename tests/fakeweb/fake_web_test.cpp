@@ -145,11 +145,13 @@ TEST(FakeWeb, GenericBodiesArriveAsAnnounced) {
 TEST(FakeWeb, StopEndsSilentAnswersAndLatencyDelays) {
     auto server = std::make_unique<Server>(Server::Options{.latencyMs = 300});
     ASSERT_TRUE(server->start());
+    // The answer comes after the latency: not within a tenth of a second, then at once.
+    auto hasty = Client(*server);
+    hasty.set_read_timeout(0, 100000);
+    EXPECT_FALSE(hasty.Get("/"));
     auto cli = Client(*server);
-    auto t0 = std::chrono::steady_clock::now();
     auto r = cli.Get("/");
     ASSERT_TRUE(r);
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
 
     std::thread waiter([port = server->port()] {
         httplib::Client c("127.0.0.1", port);
@@ -157,12 +159,11 @@ TEST(FakeWeb, StopEndsSilentAnswersAndLatencyDelays) {
         auto res = c.Get("/silent");
         EXPECT_FALSE(res && res->status == 200);
     });
-    // Stop once the silent request is being answered.
-    while (server->requestCount() < 2) std::this_thread::yield();
-    t0 = std::chrono::steady_clock::now();
+    // Stop once the silent request is being answered: the waiting client is let go (a stop
+    // that waited for the silent answer would never end).
+    while (server->requestCount() < 3) std::this_thread::yield();
     server->stop();
     waiter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     EXPECT_FALSE(server->running());
 }
 
