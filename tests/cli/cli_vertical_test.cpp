@@ -98,4 +98,14 @@ TEST(CliVertical, OneListPerPageWithTheLiveEngines) {
                               "\"retired\": true",
                               "\"name\": \"Wikipedia\", \"kind\": \"web\", \"origin\": \"live\""})
         EXPECT_NE(list.out.find(entry), std::string::npos) << entry;
+
+    // A probe of engines of several pages, each through its page's search.
+    const Outcome check =
+        RunCliWith({"--home", home, "--demo", "engines", "check", "--engines", "GitHub,Internet Archive,Wiby", "--format", "json"});
+    ASSERT_EQ(check.exit, 0) << check.err;
+    for (const char *entry : {"\"name\": \"Wiby\", \"kind\": \"web\", \"verdict\": \"working\"",
+                              "\"name\": \"GitHub\", \"kind\": \"software\", \"verdict\": \"working\", \"results\": 10",
+                              "\"name\": \"Internet Archive\", \"kind\": \"mp3\", \"verdict\": \"working\""})
+        EXPECT_NE(check.out.find(entry), std::string::npos) << entry << "\n" << check.out;
+    EXPECT_EQ(Count(check.out, "\"name\""), 3u);
 }

@@ -2,6 +2,10 @@
 
 #include "toolkit/Misc.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <memory>
+
 namespace qm {
 
 const PlainVerticalKind &ForumKind() {
@@ -67,6 +71,42 @@ std::vector<EngineListEntry> VerticalEngineEntries(bool newsEnabled) {
     add(DefinitionKind::News, BuildNewsEngineTable(), [](const EngineDescriptor &, int) { return NewsSearchHost(); },
         newsEnabled);
     return out;
+}
+
+std::vector<EngineReport> ProbeLiveEngines(DefinitionKind kind, const VerticalHost &host, const std::vector<int> &only,
+                                           const std::string &query) {
+    std::unique_ptr<ResultListModel> list(
+        kind == DefinitionKind::Software ? CreateSoftwareList()
+        : kind == DefinitionKind::News   ? CreateNewsList()
+        : new ResultListModel((kind == DefinitionKind::Mp3 ? Mp3Kind() : ForumKind()).headers, kFrmUrl, kFrmUrl));
+    std::vector<EngineDescriptor> none;  // no built-in row
+    VerticalKind k;
+    k.columns = ColumnNames(*list);
+    VerticalEnvironment env;
+    env.makeClient = host.makeClient;
+    env.settings = [] {
+        VerticalSettings s;
+        s.maximum = 10;  // per engine: one page is enough to tell
+        s.resultMode = 1;
+        s.mute = true;
+        s.pushHistory = false;
+        return s;
+    };
+    std::vector<EngineReport> reports;
+    {
+        VerticalSearchController probe(std::move(k), none, *list, env);
+        VerticalHost liveHost = host;
+        LiveKindEngines live(kind, liveHost, probe);
+        std::vector<int> chosen = only;
+        if (chosen.empty())
+            for (size_t i = 0; i < live.Table().Count(); ++i) chosen.push_back(int(i));
+        live.Only(chosen);
+        probe.Start(query);
+        for (const auto &r : live.Engines().Report())
+            if (r.enabled) reports.push_back(r);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return reports;
 }
 
 PlainVerticalSearch::PlainVerticalSearch(const PlainVerticalKind &kind, VerticalHost host, QObject *parent)

@@ -44,6 +44,12 @@ const PlainVerticalKind &Mp3Kind();
 // each with its kind, switch (the newsgroup row's is `newsEnabled`) and whether it is retired.
 std::vector<EngineListEntry> VerticalEngineEntries(bool newsEnabled);
 
+// One probe search of the live engines of a page's kind (by index in the kind's live table;
+// every one when `only` is empty), without the page's built-in rows, cache or history: how
+// each ended (quillmar-cli engines check).
+std::vector<EngineReport> ProbeLiveEngines(DefinitionKind kind, const VerticalHost &host, const std::vector<int> &only,
+                                           const std::string &query);
+
 class PlainVerticalSearch : public QObject {
     Q_OBJECT
 public:
