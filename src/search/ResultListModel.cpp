@@ -66,6 +66,8 @@ ResultListModel::ResultListModel(std::vector<QString> headers, size_t urlColumn,
       locationColumn_(locationColumn),
       selection_(this) {
     if (!headers_.empty()) singular_ = headers_[0];
+    paceTimer_.setSingleShot(true);
+    connect(&paceTimer_, &QTimer::timeout, this, &ResultListModel::Announce);
 }
 
 ResultListModel *ResultListModel::CreateWebList(QObject *parent) {
@@ -75,7 +77,7 @@ ResultListModel *ResultListModel::CreateWebList(QObject *parent) {
 }
 
 int ResultListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : Count();
+    return parent.isValid() ? 0 : Count() - waiting_;
 }
 
 int ResultListModel::columnCount(const QModelIndex &parent) const {
@@ -83,7 +85,7 @@ int ResultListModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant ResultListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= Count()) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     const ResultRow &r = rows_[size_t(index.row())];
     const int col = index.column();
     auto text = [&]() -> const std::string & {
@@ -142,6 +144,7 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex &index) const {
 }
 
 bool ResultListModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    Announce();
     if (!index.isValid() || index.row() >= Count()) return false;
     if (role == ImageRole) {
         SetImage(index.row(), value.toInt());
@@ -343,15 +346,42 @@ void ResultListModel::AppendRow(ResultRow row) {
 
 void ResultListModel::AppendRowAsIs(ResultRow row) {
     NormaliseSubItems(row);
+    if (paced_ && rowCount() > 0 && sinceAnnounced_.isValid() && sinceAnnounced_.elapsed() < kPaceMs) {
+        IndexAdd(row);
+        rows_.push_back(std::move(row));
+        ++waiting_;
+        if (!paceTimer_.isActive()) paceTimer_.start(int(std::max<qint64>(1, kPaceMs - sinceAnnounced_.elapsed())));
+        return;
+    }
+    Announce();
     const int old = Count();
     beginInsertRows({}, old, old);
     IndexAdd(row);
     rows_.push_back(std::move(row));
     endInsertRows();
+    if (paced_) sinceAnnounced_.start();
     HeaderMayHaveChanged(old);
 }
 
+void ResultListModel::Announce() {
+    paceTimer_.stop();
+    if (waiting_ == 0) return;
+    const int first = Count() - waiting_;
+    beginInsertRows({}, first, Count() - 1);
+    waiting_ = 0;
+    endInsertRows();
+    sinceAnnounced_.start();
+    HeaderMayHaveChanged(first);
+}
+
+void ResultListModel::SetPaced(bool paced) {
+    if (!paced) Announce();
+    paced_ = paced;
+    sinceAnnounced_.invalidate();
+}
+
 void ResultListModel::InsertRowAt(int pos, ResultRow row) {
+    Announce();
     pos = std::clamp(pos, 0, Count());
     NormaliseSubItems(row);
     const int old = Count();
@@ -363,6 +393,7 @@ void ResultListModel::InsertRowAt(int pos, ResultRow row) {
 }
 
 void ResultListModel::RemoveRowAt(int row) {
+    Announce();
     if (row < 0 || row >= Count()) return;
     const int old = Count();
     beginRemoveRows({}, row, row);
@@ -373,6 +404,7 @@ void ResultListModel::RemoveRowAt(int row) {
 }
 
 void ResultListModel::RemoveRowList(std::vector<int> rowList) {
+    Announce();
     // Rows out of range are ignored, duplicates count once.
     const size_t old = rows_.size();
     std::vector<char> doomed(old, 0);
@@ -415,7 +447,9 @@ void ResultListModel::RemoveRowList(std::vector<int> rowList) {
 
 void ResultListModel::Clear() {
     const int old = Count();
+    paceTimer_.stop();
     beginResetModel();
+    waiting_ = 0;
     rows_.clear();
     addressIndex_.Clear();
     endResetModel();
@@ -424,7 +458,9 @@ void ResultListModel::Clear() {
 
 void ResultListModel::ResetRows(std::vector<ResultRow> rows) {
     const int old = Count();
+    paceTimer_.stop();
     beginResetModel();
+    waiting_ = 0;
     rows_ = std::move(rows);
     addressIndex_.Clear();
     addressIndex_.Reserve(rows_.size());
@@ -444,6 +480,7 @@ void ResultListModel::ShowRows(std::vector<ResultRow> rows) {
 }
 
 void ResultListModel::SetSubItem(int row, size_t subItem, std::string value) {
+    Announce();
     if (row < 0 || row >= Count() || subItem >= headers_.size()) return;
     ResultRow &r = rows_[size_t(row)];
     const bool affectsAddress = subItem == urlColumn_ || subItem == locationColumn_;
@@ -456,6 +493,7 @@ void ResultListModel::SetSubItem(int row, size_t subItem, std::string value) {
 }
 
 void ResultListModel::SetImage(int row, int image) {
+    Announce();
     if (row < 0 || row >= Count()) return;
     rows_[size_t(row)].image = image;
     auto i = index(row, 0);
@@ -463,6 +501,7 @@ void ResultListModel::SetImage(int row, int image) {
 }
 
 void ResultListModel::SetCaption(int row, std::string caption) {
+    Announce();
     if (row < 0 || row >= Count()) return;
     rows_[size_t(row)].caption = std::move(caption);
     auto i = index(row, 0);
@@ -479,12 +518,14 @@ ResultListModel::ImageDecorator &ResultListModel::Decorator() {
 void ResultListModel::SetImageDecorator(ImageDecorator decorator) { Decorator() = std::move(decorator); }
 
 void ResultListModel::SetCheckBoxesShown(bool shown) {
+    Announce();
     if (checkBoxes_ == shown) return;
     checkBoxes_ = shown;
     if (!rows_.empty()) emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::CheckStateRole});
 }
 
 void ResultListModel::SetChecked(int row, bool checked) {
+    Announce();
     if (row < 0 || row >= Count() || rows_[size_t(row)].checked == checked) return;
     rows_[size_t(row)].checked = checked;
     auto i = index(row, 0);
@@ -494,11 +535,13 @@ void ResultListModel::SetChecked(int row, bool checked) {
 // ---- list operations ----
 
 void ResultListModel::RenumberItems() {
+    Announce();
     for (size_t i = 0; i < rows_.size(); ++i) rows_[i].caption = std::to_string(i + 1);
     if (!rows_.empty()) emit dataChanged(index(0, 0), index(Count() - 1, 0));
 }
 
 void ResultListModel::Reorder(const std::vector<int> &order) {
+    Announce();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newPos(order.size());
     std::vector<ResultRow> sorted;
@@ -518,6 +561,7 @@ void ResultListModel::Reorder(const std::vector<int> &order) {
 }
 
 void ResultListModel::SortByColumn(int column, SortMode mode) {
+    Announce();
     if (rows_.empty()) return;
     // Each row's key is made once (the caption it would carry in a list view sorting by
     // captions); the rows are renumbered afterwards.
@@ -542,6 +586,7 @@ void ResultListModel::SortByColumn(int column, SortMode mode) {
 }
 
 void ResultListModel::SortByEngineCount(size_t sourceSubItem) {
+    Announce();
     if (rows_.empty()) return;
     std::vector<int> counts;
     std::vector<QString> names;
@@ -560,6 +605,7 @@ void ResultListModel::SortByEngineCount(size_t sourceSubItem) {
 }
 
 void ResultListModel::ReverseItems() {
+    Announce();
     std::vector<int> order(rows_.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = int(order.size() - 1 - i);
     Reorder(order);
@@ -578,6 +624,7 @@ int ResultListModel::FindItem(std::string_view text, size_t subItem, bool byCapt
 }
 
 void ResultListModel::ToggleSelectAll() {
+    Announce();
     const bool wasUpdating = updating_;
     updating_ = true;
     const int selected = int(SelectedRows().size());
@@ -592,6 +639,7 @@ void ResultListModel::ToggleSelectAll() {
 }
 
 bool ResultListModel::DeleteSelectedItems(const std::function<bool()> &confirm) {
+    Announce();
     auto rows = SelectedRows();
     if (rows.empty()) return false;
     if (confirm && !confirm()) return false;
@@ -621,6 +669,7 @@ int ResultListModel::FirstSelectedRow() const {
 }
 
 void ResultListModel::SelectRow(int row, bool selected) {
+    Announce();
     if (row < 0 || row >= Count()) return;
     selection_.select(index(row, 0), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                          QItemSelectionModel::Rows);

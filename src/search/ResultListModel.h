@@ -9,7 +9,9 @@
 #include "search/ResultRow.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -84,6 +86,16 @@ public:
 
     // The sub-item headers in column order (renamed by a language pass).
     const std::vector<QString> &Headers() const { return headers_; }
+
+    // While a search fills the list the views learn of appended rows in batches: the first
+    // row at once, then what came meanwhile at most every kPaceMs. Everything but the views
+    // (Count, Row, the duplicate test) has each row at once, and any other change tells the
+    // views of the waiting rows first. Turning it off tells them at once.
+    static constexpr int kPaceMs = 100;
+    void SetPaced(bool paced);
+    bool Paced() const { return paced_; }
+    // Tells the views of the rows that wait (none: nothing happens).
+    void Announce();
 
     // Rows.
     int Count() const { return int(rows_.size()); }
@@ -206,6 +218,10 @@ private:
     bool updating_ = false;
     bool checkBoxes_ = false;
     std::vector<size_t> filterColumns_;
+    bool paced_ = false;
+    int waiting_ = 0;  // rows at the end the views do not know of yet
+    QTimer paceTimer_;
+    QElapsedTimer sinceAnnounced_;
 };
 
 // Lower-cases ASCII letters only.

@@ -30,7 +30,10 @@ void CannotStartAlert(const SearchHooks &hooks) {
 
 void ReadySearchRun(const SearchHooks &hooks, const SearchRun &run, ResultListModel *list) {
     if (!run.Muted() && hooks.playSound) hooks.playSound("/Sounds/Start.wav");
-    if (list) list->Clear();
+    if (list) {
+        list->Clear();
+        list->SetPaced(true);  // the views follow in batches while the engines add rows
+    }
 }
 
 bool BeginSearchRun(const SearchHooks &hooks, SearchRun &run, const std::string &typed, const RunOptions &o) {
@@ -47,6 +50,7 @@ bool BeginSearchRun(const SearchHooks &hooks, SearchRun &run, const std::string 
 
 void EndSearchRun(const SearchHooks &hooks, SearchRun &run, ResultListModel *list, EngineStatusModel *status) {
     run.Ended();
+    if (list) list->SetPaced(false);  // every row shown
     // Only a readable page counts as an answer: garbage, a portal or a login page that
     // yields nothing must not replace the query's earlier cache. Rows listed by this run came
     // from a readable page, also when Stop cut its reading short.

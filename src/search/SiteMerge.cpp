@@ -78,6 +78,7 @@ void SiteMerger::Rebuild() {
 
 void SiteMerger::Listed(int index) {
     if (index < 0 || index >= list_.Count()) return;
+    list_.Announce();  // the listed row is followed by a persistent index: the views must know it
     const ResultRow &row = list_.Row(index);
     if (location_ >= row.subItems.size()) return;
     std::string key = SiteKey(row.subItems[location_]);

@@ -66,9 +66,11 @@ protected:
     }
     // Runs `step` once, posted when the list first holds `rows` rows (it then runs at the
     // reader's next pump, never inside the list's own notification).
+    // Runs `step` once the list holds `rows` rows (the engines' status counts each row as it
+    // comes; the list's views learn of them in batches).
     void WhenRows(int rows, std::function<void()> step) {
         auto fired = std::make_shared<bool>(false);
-        QObject::connect(list.get(), &QAbstractItemModel::rowsInserted, controller.get(), [=, this] {
+        QObject::connect(&controller->Status(), &QAbstractItemModel::dataChanged, controller.get(), [=, this] {
             if (*fired || list->Count() < rows) return;
             *fired = true;
             QMetaObject::invokeMethod(controller.get(), step, Qt::QueuedConnection);
