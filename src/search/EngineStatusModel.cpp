@@ -83,7 +83,9 @@ QVariant EngineStatusModel::data(const QModelIndex &index, int role) const {
     case ColTime:
         if (s.state == EngineState::Off || s.state == EngineState::Waiting) return {};
         return TimeText(s.ms >= 0 ? s.ms : Now() - s.startMs);
-    case ColReason: return QString::fromStdString(s.reason.empty() ? s.note : s.reason);
+    case ColReason:
+        // Why it failed, and what follows from it ("resting until 14:20") when there is a note.
+        return QString::fromStdString(s.reason.empty() ? s.note : s.note.empty() ? s.reason : s.reason + "; " + s.note);
     default: return {};
     }
 }

@@ -6,7 +6,8 @@
 //
 // Columns: the engine's name (with the state icon as decoration when icons are set), its
 // state ("waiting", "page 3", "done", "failed", "stopped", "off"), rows added, pages read,
-// time from start to done, and the reason when it failed (or a note such as "page limit").
+// time from start to done, and the reason when it failed with the note that goes with it
+// ("blocked, resting until 14:20"), else the note ("page limit").
 #include <QAbstractTableModel>
 
 #include <functional>

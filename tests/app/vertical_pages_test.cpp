@@ -245,6 +245,54 @@ TEST(VerticalPages, BuiltInAndLiveEnginesShareTheListAndThePanel) {
     fakeweb::Unroute();
 }
 
+// A live engine of a vertical page that met its service's limit rests; the panel's menu on its
+// row ends the rest ("Try again now") or opens its page, and does nothing on a built-in row.
+TEST(VerticalPages, RestingLiveEnginesFromThePanelMenu) {
+    QTemporaryDir tmp;
+    fakeweb::RouteEverythingTo(Web());
+    std::vector<std::string> opened;
+    BrowserRunnerSlot() = [&](const BrowserPlan &plan) {
+        opened.push_back(plan.url);
+        return true;
+    };
+    {
+        TMain w(ProgramDirs::FromRoot(tmp.path().toStdString()));
+        w.Timer()->stop();
+        VerticalPage *page = PageOf(w, PageId::Forum);
+        QTreeView *table = page->EnginePanel()->View();
+        const QAbstractItemModel *engines = table->model();
+        auto search = [&](const char *query) {
+            page->QueryBox()->setEditText(query);
+            page->SearchButton()->click();
+        };
+        auto state = [&](const char *name) { return engines->index(EngineRow(engines, name), 1).data().toString(); };
+        auto menu = [&](const char *name, int item) {
+            table->setCurrentIndex(engines->index(EngineRow(engines, name), 0));
+            table->actions().at(item)->trigger();
+        };
+        search("jazz qmlimit");
+        for (const char *name : {"Stack Overflow", "Hacker News", "Lemmy"})
+            EXPECT_TRUE(engines->index(EngineRow(engines, name), 5).data().toString().contains("resting until"))
+                << name << ": " << engines->index(EngineRow(engines, name), 5).data().toString().toStdString() << " / "
+                << state(name).toStdString();
+        EXPECT_EQ(table->actions().at(0)->text(), "Try again now");
+        menu("Hacker News", 0);
+        EXPECT_EQ(engines->index(EngineRow(engines, "Hacker News"), 5).data().toString(), "blocked: rate limit (status 429)");
+        search("jazz");
+        EXPECT_EQ(state("Hacker News"), "done");
+        EXPECT_NE(state("Stack Overflow"), "done");
+        EXPECT_NE(state("Lemmy"), "done");
+        // Its page: the search address of the engine with the query shown; a built-in row has none.
+        menu("Delphi Center", 1);
+        EXPECT_TRUE(opened.empty());
+        menu("Lemmy", 1);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].rfind("https://lemmy.ml/api/v3/search?q=jazz", 0), 0u) << opened[0];
+    }
+    BrowserRunnerSlot() = nullptr;
+    fakeweb::Unroute();
+}
+
 // Without routes, as on a connected machine: the newsgroup page's one service is a
 // placeholder; its row stays in the panel, greyed, with its note, and the status bar says why
 // nothing ran.
