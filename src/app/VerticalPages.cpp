@@ -359,7 +359,7 @@ void BindNews(TMain &w) {
     auto *news = new NewsSearch(std::move(host), [&w] { return NewsOptionsFrom(w.OptionsModel().get()); }, &w);
     auto *b = new VerticalBinding(w, *page, news->List(), news->Controller(), news->Live(), Activity::NewsSearch,
                                   kNewsDescription, kNewsAddress);
-    SetColumnWidths(page->ResultList(), {36, 360, 140, 0, 0, 0}, {1});
+    SetColumnWidths(page->ResultList(), {36, 360, 140, 0, 0, 0}, {1, 2});
     KeyedCountWords(page->ResultList(), "$LANG_ARTICLE", "$LANG_S_ARTICLE");
     KeyedColumn(page->ResultList(), 2, "$NEWS_COL_1");
     KeyedColumn(page->ResultList(), 3, "$WEB_COL_3");
