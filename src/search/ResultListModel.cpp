@@ -679,10 +679,14 @@ void ResultListModel::ClearSelection() { selection_.clearSelection(); }
 
 // ---- page texts ----
 
+int ResultListModel::ResultCount() const {
+    // The "Nothing found for" notice (no number, no address) is not a result.
+    const int n = Count();
+    return n == 1 && rows_[0].caption.empty() && AddressOf(0).empty() ? 0 : n;
+}
+
 QString ResultListModel::CountHeaderText() const {
-    int n = Count();
-    // The "Nothing found for" notice (no number, no address) is not a site.
-    if (n == 1 && rows_[0].caption.empty() && AddressOf(0).empty()) n = 0;
+    const int n = ResultCount();
     if (n >= 2) return QString::number(n) + QLatin1Char(' ') + plural_;
     if (n == 1) return QStringLiteral("1 ") + singular_;
     return emptyWord_.isEmpty() ? singular_ : emptyWord_;

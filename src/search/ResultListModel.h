@@ -160,10 +160,7 @@ public:
     // The two words come from the message table.
     QString CountHeaderText() const;
     // The rows that are results: every row but that notice.
-    int ResultCount() const {
-        const int n = Count();
-        return n == 1 && rows_[0].caption.empty() && AddressOf(0).empty() ? 0 : n;
-    }
+    int ResultCount() const;
     void SetCountWords(QString singular, QString plural);
     // The header of an empty list when it is not the singular word (the newsgroup favorites
     // say "Articles").
