@@ -159,6 +159,18 @@ TEST(VerticalPages, ForumAndMp3PagesSearchAndKeepTheirFilterModes) {
     RouteServiceHostsTo(0);
 }
 
+// What the pages open in the browser, while it lives.
+struct OpenedAddresses {
+    std::vector<std::string> urls;
+    OpenedAddresses() {
+        BrowserRunnerSlot() = [this](const BrowserPlan &plan) {
+            urls.push_back(plan.url);
+            return true;
+        };
+    }
+    ~OpenedAddresses() { BrowserRunnerSlot() = nullptr; }
+};
+
 // The row of engine `name` in a panel's table, -1 when it has none.
 int EngineRow(const QAbstractItemModel *m, const QString &name) {
     for (int r = 0; r < m->rowCount(); ++r)
@@ -187,11 +199,8 @@ TEST(VerticalPages, BuiltInAndLiveEnginesShareTheListAndThePanel) {
          "forum-live-1024x768.png"},
         {PageId::Mp3, "MP3", 4, {"KaZaA", "AVFind", "Internet Archive"}, 3, "mp3-live-1024x768.png"},
     };
-    std::vector<std::string> opened;
-    BrowserRunnerSlot() = [&](const BrowserPlan &plan) {
-        opened.push_back(plan.url);
-        return true;
-    };
+    OpenedAddresses browser;
+    std::vector<std::string> &opened = browser.urls;
     {
         TMain w(ProgramDirs::FromRoot(tmp.path().toStdString()));
         w.Timer()->stop();
@@ -241,7 +250,6 @@ TEST(VerticalPages, BuiltInAndLiveEnginesShareTheListAndThePanel) {
         EXPECT_EQ(opened, (std::vector<std::string>{page, page}));
         EXPECT_EQ(page.rfind("https://flathub.org/apps/", 0), 0u) << page;
     }
-    BrowserRunnerSlot() = nullptr;
     fakeweb::Unroute();
 }
 
@@ -250,11 +258,8 @@ TEST(VerticalPages, BuiltInAndLiveEnginesShareTheListAndThePanel) {
 TEST(VerticalPages, RestingLiveEnginesFromThePanelMenu) {
     QTemporaryDir tmp;
     fakeweb::RouteEverythingTo(Web());
-    std::vector<std::string> opened;
-    BrowserRunnerSlot() = [&](const BrowserPlan &plan) {
-        opened.push_back(plan.url);
-        return true;
-    };
+    OpenedAddresses browser;
+    std::vector<std::string> &opened = browser.urls;
     {
         TMain w(ProgramDirs::FromRoot(tmp.path().toStdString()));
         w.Timer()->stop();
@@ -289,7 +294,6 @@ TEST(VerticalPages, RestingLiveEnginesFromThePanelMenu) {
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0].rfind("https://lemmy.ml/api/v3/search?q=jazz", 0), 0u) << opened[0];
     }
-    BrowserRunnerSlot() = nullptr;
     fakeweb::Unroute();
 }
 
