@@ -61,8 +61,8 @@ EngineStatusPanel::EngineStatusPanel(const QString &page, QWidget *parent) : QWi
 
 void EngineStatusPanel::FitHeight(int rows) {
     // A row is as high as its text or its 12-pixel state icon, with the style's margins.
-    const int row = view_->model() && view_->model()->rowCount() > 0 ? view_->sizeHintForRow(0)
-                                                                      : std::max(view_->fontMetrics().height(), 12) + 4;
+    const int measured = view_->model() && view_->model()->rowCount() > 0 ? view_->sizeHintForRow(0) : 0;
+    const int row = measured > 0 ? measured : std::max(view_->fontMetrics().height(), 12) + 4;
     const int header = view_->header()->sizeHint().height();
     const int height = header + row * std::clamp(rows, kMinRows, kMaxRows) + 2 * view_->frameWidth();
     if (view_->height() != height) view_->setFixedHeight(height);
