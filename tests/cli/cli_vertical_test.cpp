@@ -83,7 +83,14 @@ TEST(CliVertical, OneListPerPageWithTheLiveEngines) {
         EXPECT_GE(Count(r.out, "\"origin\": \"live\""), c.sources.size() - 1);
     }
 
+    // The demo's answer is cached; a search in which no engine can run keeps that cache.
+    ASSERT_EQ(RunCliWith({"--home", home, "--demo", "news-search", "vim"}).exit, 0);
+    std::string cached;
+    ASSERT_TRUE(qm::ReadWholeFile((home + "/Cache/NEWSSearch/vim.newssearch").toStdString(), cached));
     const Outcome news = RunCliWith({"--home", home, "news-search", "--format", "json", "vim"});
+    std::string after;
+    ASSERT_TRUE(qm::ReadWholeFile((home + "/Cache/NEWSSearch/vim.newssearch").toStdString(), after));
+    EXPECT_EQ(after, cached);
     EXPECT_EQ(news.exit, 3);
     EXPECT_NE(news.err.find("no public newsgroup search service"), std::string::npos) << news.err;
     EXPECT_NE(news.out.find("\"status\": \"retired\""), std::string::npos) << news.out;
