@@ -262,6 +262,13 @@ int EngineStatusModel::Readable() const {
 
 bool EngineStatusModel::NoneReached() const { return Taking() > 0 && Readable() == 0; }
 
+bool EngineStatusModel::NoneCouldRun() const {
+    if (Taking() > 0) return false;
+    for (const EngineStatus &s : Rows())
+        if (s.state == EngineState::Off && !s.note.empty()) return true;
+    return false;
+}
+
 void EngineStatusModel::SetEnd(SearchEnd end) {
     end_ = end;
     ended_ = true;

@@ -104,6 +104,9 @@ public:
     int Readable() const;
     // True when engines took part and none of them got a readable page.
     bool NoneReached() const;
+    // No engine took part, and some could not for a reason of their own (a row off with a
+    // note: retired, resting), not only the user's switches.
+    bool NoneCouldRun() const;
 
     // The search's own clock: started by Reset, read by the status texts.
     int64_t ElapsedMs() const;

@@ -54,9 +54,9 @@ void EndSearchRun(const SearchHooks &hooks, SearchRun &run, ResultListModel *lis
     // Only a readable page counts as an answer: garbage, a portal or a login page that
     // yields nothing must not replace the query's earlier cache. Rows listed by this run came
     // from a readable page, also when Stop cut its reading short.
-    // A search in which no engine could take part (every one off, retired or resting) found
-    // nothing out either: it keeps the earlier cache too.
-    const bool failed = status && (status->NoneReached() || status->Taking() == 0) && (!list || list->Count() == 0);
+    // So does a search in which no engine could take part because each one left is retired
+    // or resting (one the user switched off tells nothing: that search writes its empty list).
+    const bool failed = status && (status->NoneReached() || status->NoneCouldRun()) && (!list || list->Count() == 0);
     if (hooks.saveCache && !failed) hooks.saveCache(run.Query());
     if (!run.Muted() && !run.Closing() && hooks.playSound) hooks.playSound("/Sounds/Stop.wav");
     if (list && list->Count() == 0) {

@@ -155,7 +155,7 @@ TEST(WebSearch, EmptyQueryAndNoEngines) {
 
     h.controller->StartWebSearch("big cat");  // every engine unticked: ends at once
     EXPECT_TRUE(h.web.log.empty());
-    EXPECT_TRUE(h.caches.empty());  // no engine gave a readable page: the earlier cache stays
+    EXPECT_EQ(h.caches, std::vector<std::string>{"big+cat:0"});  // saved before the notice row
     ASSERT_EQ(h.list->Count(), 1);
     EXPECT_EQ(h.list->Row(0).subItems[kSite], "Nothing found for < big+cat >...");
     EXPECT_EQ(h.list->Row(0).caption, "");
