@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace qm {
 
@@ -359,8 +360,11 @@ int64_t BackoffSeconds(const TWebBot &bot, std::string_view answer) {
     if (bot.backoffField.empty() || answer.find(bot.backoffField) == std::string_view::npos) return 0;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(answer.data(), qsizetype(answer.size())));
     const QJsonValue v = At(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), bot.backoffField);
-    if (!v.isDouble() || v.toDouble() <= 0) return 0;
-    return std::min<int64_t>(int64_t(v.toDouble() + 0.999), 24 * 60 * 60);
+    // A number is taken as it stands (no conversion of a huge one): at most a day.
+    constexpr int64_t kDay = 24 * 60 * 60;
+    const double seconds = v.isDouble() ? v.toDouble() : 0;
+    if (!(seconds > 0)) return 0;
+    return seconds >= double(kDay) ? kDay : int64_t(std::ceil(seconds));
 }
 
 bool FinishRecord(const TWebBot &bot, TemplateRecord &r) {

@@ -251,6 +251,15 @@ TEST(KindCells, WhenAServiceSaysToComeBack) {
         };
         EXPECT_EQ(RetryTimeOf(header, c.page, now), c.want) << c.page;
     }
+    // The backoff field: seconds rounded up, at most a day (also for a number too big for an
+    // integer), none for anything but a positive number.
+    TWebBot bot;
+    bot.backoffField = "backoff";
+    const std::pair<const char *, int64_t> backoffs[] = {
+        {R"({"backoff": 5})", 5},        {R"({"backoff": 0.2})", 1},  {R"({"backoff": 1e300})", 24 * 60 * 60},
+        {R"({"backoff": -3})", 0},       {R"({"backoff": "9"})", 0},  {R"({"items": []})", 0},
+    };
+    for (const auto &[answer, want] : backoffs) EXPECT_EQ(BackoffSeconds(bot, answer), want) << answer;
 }
 
 }  // namespace
